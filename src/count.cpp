@@ -1,0 +1,93 @@
+#include "count.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace hanoi {
+namespace {
+
+constexpr int end_of_input = -1;
+
+bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+int count_reader::peek() {
+  while (begin_ == end_ && !at_end_) {
+    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    if (got > 0) {
+      begin_ = 0;
+      end_ = static_cast<std::size_t>(got);
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      at_end_ = true;
+    }
+  }
+  if (begin_ == end_) {
+    return end_of_input;
+  }
+  return static_cast<unsigned char>(buffer_[begin_]);
+}
+
+void count_reader::take() {
+  ++begin_;
+  ++consumed_;
+}
+
+read_result count_reader::read_count() {
+  while (is_space(peek())) {
+    take();
+  }
+  int c = peek();
+  if (c == end_of_input) {
+    return {read_status::end_of_input, 0};
+  }
+  const bool negative = c == '-';
+  if (c == '+' || c == '-') {
+    take();
+    c = peek();
+  }
+  if (!is_digit(c)) {
+    return {read_status::not_a_number, 0};
+  }
+  // The magnitude stops growing once it is past every value that fits, so a
+  // number of any length is read in constant space.
+  constexpr std::uint64_t past_range = std::uint64_t{1} << 31U;  // 2147483648
+  std::uint64_t magnitude = 0;
+  for (; is_digit(c); c = peek()) {
+    take();
+    if (magnitude <= past_range) {
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+  }
+  if (negative) {
+    if (magnitude > past_range) {
+      return {read_status::too_small, 0};
+    }
+    return {read_status::ok,
+            static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))};
+  }
+  if (magnitude >= past_range) {
+    return {read_status::too_large, 0};
+  }
+  return {read_status::ok, static_cast<std::int32_t>(magnitude)};
+}
+
+void count_reader::discard_line() {
+  for (int c = peek(); c != end_of_input; c = peek()) {
+    take();
+    if (c == '\n') {
+      return;
+    }
+  }
+}
+
+}  // namespace hanoi

@@ -1,0 +1,58 @@
+// count.h: reading disk counts, one at a time, from a file descriptor.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace hanoi {
+
+enum class read_status {
+  ok,            // a count in the signed 32-bit range was read
+  not_a_number,  // the next text is no number; the reader stands on it
+  too_large,     // a number above 2147483647; all its digits were taken
+  too_small,     // a number below -2147483648; all its digits were taken
+  end_of_input,  // the input ended (or failed) before a number
+};
+
+struct read_result {
+  read_status status;
+  std::int32_t count;  // meaningful only when status is ok
+};
+
+// Reads one input stream through a small fixed buffer. It calls read(2) only
+// when the buffer is empty and takes whatever has arrived, so an answer is
+// seen as soon as its line comes in, and memory does not grow with the
+// input. A read error is taken as the end of the input.
+class count_reader {
+ public:
+  explicit count_reader(int fd) : fd_(fd) {}
+
+  // Skips white space (line ends included), then reads a whole number in
+  // base ten: an optional sign that a digit must follow at once, then
+  // digits. Reading stops before the first byte that cannot continue the
+  // number; that byte stays for the next read. On not_a_number a sign, if
+  // there was one, has been taken, and nothing after it.
+  read_result read_count();
+
+  // Skips the rest of the current line: through its line end, or to the end
+  // of the input.
+  void discard_line();
+
+  // How many bytes of the input have been taken so far.
+  [[nodiscard]] std::uint64_t consumed() const { return consumed_; }
+
+ private:
+  // The next byte, or -1 at the end of the input; it is not taken.
+  int peek();
+  void take();
+
+  int fd_;
+  std::array<char, 4096> buffer_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::uint64_t consumed_ = 0;
+  bool at_end_ = false;
+};
+
+}  // namespace hanoi

@@ -1,0 +1,75 @@
+// hanoi: an interactive console program that solves the Tower of Hanoi
+// puzzle with three pegs. Each turn asks how many disks start on peg A and
+// writes the shortest sequence of moves that carries them to peg C; a count
+// of zero or less ends the program.
+
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "count.h"
+#include "moves.h"
+#include "output.h"
+
+namespace {
+
+using hanoi::write_out;
+
+void write_banner() {
+  write_out("\n");
+  write_out("\n");
+  write_out("Let's play with the Tower of Hanoi puzzle with three pegs:\n");
+  write_out("Source peg is A, Medium peg is B, the destination peg is C.\n");
+  write_out("\n");
+}
+
+void write_header() {
+  write_out("\n");
+  write_out("The followins is the sequence of moves to move disks one by one\n");
+  write_out("following the rules until all disks are moved to C\n");
+  write_out("\n");
+}
+
+// Asks until an answer is a count, and returns it. An answer that is no
+// count gets a hint, and the rest of its line is dropped before asking
+// again. The end of the input, and a number below the 32-bit range, end the
+// dialogue as an answer of 0 does.
+std::int32_t ask_count(hanoi::count_reader& input) {
+  for (;;) {
+    write_out("What is the number of disks initially on A? ");
+    const hanoi::read_result answer = input.read_count();
+    switch (answer.status) {
+      case hanoi::read_status::ok:
+        return answer.count;
+      case hanoi::read_status::too_small:
+      case hanoi::read_status::end_of_input:
+        return 0;
+      case hanoi::read_status::not_a_number:
+        write_out(
+            "Please enter a whole number of disks (0 or less ends the "
+            "program).\n");
+        break;
+      case hanoi::read_status::too_large:
+        write_out(
+            "That is too many disks: the largest number accepted is "
+            "2147483647.\n");
+        break;
+    }
+    input.discard_line();
+  }
+}
+
+}  // namespace
+
+int main() {
+  hanoi::count_reader input(STDIN_FILENO);
+  for (;;) {
+    write_banner();
+    const std::int32_t count = ask_count(input);
+    write_header();
+    hanoi::move_disks('A', 'C', 'B', count);
+    if (count < 1) {
+      return 0;
+    }
+  }
+}

@@ -1,0 +1,32 @@
+// output.h: writing to standard output, the one place that sees a failed
+// write and acts on it.
+#pragma once
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <string_view>
+
+namespace hanoi {
+
+// Finishes a write that write(2) did not take whole: completes a short or
+// interrupted write without losing or repeating a byte, and ends the program
+// on a real failure (see write_out). `written` is what write(2) returned.
+void finish_write(std::string_view text, ssize_t written);
+
+// Writes `text` to standard output straight away, unbuffered: one write(2)
+// when the system takes it whole, more only to finish a short or
+// interrupted write. On any other failure it prints "hanoi: cannot write to
+// standard output: <reason>" on standard error and ends the program with
+// exit status 1. A reader that has gone away raises SIGPIPE as usual; only
+// where SIGPIPE is ignored does the resulting EPIPE arrive here, and it is
+// reported like any other failure.
+inline void write_out(std::string_view text) {
+  // Inline so that a move line costs little more than its system call.
+  const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+  if (written != static_cast<ssize_t>(text.size())) [[unlikely]] {
+    finish_write(text, written);
+  }
+}
+
+}  // namespace hanoi

@@ -1,0 +1,19 @@
+// capture.h: memory files standing in for standard input and output in the
+// unit tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace hanoi_test {
+
+// Runs `body` with standard output sent to a memory file and returns every
+// byte it wrote there.
+std::string capture_stdout(const std::function<void()>& body);
+
+// Opens a memory file that holds `content`, positioned at its start, for
+// reading. The caller closes it.
+int memory_file(std::string_view content);
+
+}  // namespace hanoi_test

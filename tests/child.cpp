@@ -1,0 +1,264 @@
+#include "child.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "hanoi_path.h"
+
+namespace hanoi_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough for a loaded machine and a sanitizer build; reached only when
+// something hangs.
+constexpr auto time_limit = 60s;
+
+[[noreturn]] void fail_system(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+void make_pipe(std::array<int, 2>& ends) {
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+    fail_system("pipe2");
+  }
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+// Runs in the child after fork: only async-signal-safe calls until exec.
+[[noreturn]] void exec_hanoi(const child_options& options, int in, int out,
+                             int err) {
+  ::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+  if (options.output == output_to::terminal) {
+    ::setsid();
+  }
+  ::dup2(in, STDIN_FILENO);
+  if (options.output == output_to::closed) {
+    ::close(STDOUT_FILENO);
+  } else {
+    ::dup2(out, STDOUT_FILENO);
+  }
+  ::dup2(err, STDERR_FILENO);
+  ::execl(hanoi_path, "hanoi", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+}  // namespace
+
+bool exited_with(const outcome& result, int code) {
+  return WIFEXITED(result.wait_status) &&
+         WEXITSTATUS(result.wait_status) == code;
+}
+
+bool killed_by(const outcome& result, int signal_number) {
+  return WIFSIGNALED(result.wait_status) &&
+         WTERMSIG(result.wait_status) == signal_number;
+}
+
+child::child(child_options options)
+    : terminal_(options.output == output_to::terminal),
+      deadline_(std::chrono::steady_clock::now() + time_limit) {
+  // The test must outlive a child that stops reading its input.
+  ::signal(SIGPIPE, SIG_IGN);
+
+  std::array<int, 2> input{-1, -1};
+  std::array<int, 2> output{-1, -1};
+  std::array<int, 2> error{-1, -1};
+  make_pipe(error);
+  int child_in = -1;
+  int child_out = -1;
+  if (terminal_) {
+    int terminal = -1;
+    int controller = -1;
+    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) {
+      fail_system("openpty");
+    }
+    ::fcntl(controller, F_SETFD, FD_CLOEXEC);
+    ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+    child_in = child_out = terminal;
+    in_ = ::fcntl(controller, F_DUPFD_CLOEXEC, 0);
+    out_fd_ = controller;
+  } else {
+    make_pipe(input);
+    child_in = input[0];
+    in_ = input[1];
+    if (options.output == output_to::pipe) {
+      make_pipe(output);
+      child_out = output[1];
+      out_fd_ = output[0];
+    } else if (options.output == output_to::dev_full) {
+      child_out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      if (child_out < 0) {
+        fail_system("open /dev/full");
+      }
+    }
+  }
+  err_fd_ = error[0];
+
+  pid_ = ::fork();
+  if (pid_ < 0) {
+    fail_system("fork");
+  }
+  if (pid_ == 0) {
+    exec_hanoi(options, child_in, child_out, error[1]);
+  }
+  close_fd(child_in);
+  if (!terminal_) {
+    close_fd(child_out);
+  }
+  close_fd(error[1]);
+  ::fcntl(in_, F_SETFL, O_NONBLOCK);
+}
+
+child::~child() {
+  close_fd(in_);
+  close_fd(out_fd_);
+  close_fd(err_fd_);
+  if (pid_ > 0) {
+    kill_and_reap();
+  }
+}
+
+void child::kill_and_reap() {
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+void child::send(std::string_view text) {
+  pending_ += text;
+  while (!pending_.empty() && pump()) {
+  }
+}
+
+void child::close_input() {
+  close_input_when_sent_ = true;
+  if (pending_.empty() && !terminal_) {
+    close_fd(in_);
+  }
+}
+
+bool child::pump() {
+  if (std::chrono::steady_clock::now() > deadline_) {
+    return false;
+  }
+  std::vector<pollfd> fds;
+  if (in_ >= 0 && !pending_.empty()) {
+    fds.push_back({in_, POLLOUT, 0});
+  }
+  if (out_fd_ >= 0) {
+    fds.push_back({out_fd_, POLLIN, 0});
+  }
+  if (err_fd_ >= 0) {
+    fds.push_back({err_fd_, POLLIN, 0});
+  }
+  if (fds.empty()) {
+    return true;
+  }
+  const int ready = ::poll(fds.data(), fds.size(), 100);
+  if (ready < 0 && errno != EINTR) {
+    fail_system("poll");
+  }
+  for (const pollfd& p : fds) {
+    if (p.revents == 0) {
+      continue;
+    }
+    if (p.fd == in_) {
+      const ssize_t sent = ::write(in_, pending_.data(), pending_.size());
+      if (sent > 0) {
+        pending_.erase(0, static_cast<std::size_t>(sent));
+      } else if (sent < 0 && errno == EPIPE) {
+        pending_.clear();  // the child has stopped reading
+      }
+      if (pending_.empty() && close_input_when_sent_ && !terminal_) {
+        close_fd(in_);
+      }
+      continue;
+    }
+    std::array<char, 65536> buffer{};
+    const ssize_t got = ::read(p.fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    // A terminal whose other side has closed reads as EIO, not as 0.
+    if (got <= 0) {
+      close_fd(p.fd == out_fd_ ? out_fd_ : err_fd_);
+      continue;
+    }
+    (p.fd == out_fd_ ? out_ : err_).append(buffer.data(),
+                                           static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+std::size_t child::read_until(std::string_view text, std::size_t from) {
+  for (;;) {
+    const std::size_t at = out_.find(text, from);
+    if (at != std::string::npos) {
+      return at + text.size();
+    }
+    if (out_fd_ < 0 || !pump()) {
+      ADD_FAILURE() << "standard output never showed \"" << text
+                    << "\"; it holds:\n"
+                    << out_;
+      return std::string::npos;
+    }
+  }
+}
+
+void child::read_at_least(std::size_t size) {
+  while (out_.size() < size) {
+    if (out_fd_ < 0 || !pump()) {
+      ADD_FAILURE() << "standard output ended after " << out_.size()
+                    << " bytes, short of " << size;
+      return;
+    }
+  }
+}
+
+void child::close_output() { close_fd(out_fd_); }
+
+outcome child::finish() {
+  close_input();
+  while ((out_fd_ >= 0 || err_fd_ >= 0 || !pending_.empty()) && pump()) {
+  }
+  outcome result{out_, err_, 0};
+  if (out_fd_ >= 0 || err_fd_ >= 0) {
+    ADD_FAILURE() << "hanoi did not end in time; standard output holds "
+                  << out_.size() << " bytes";
+    kill_and_reap();
+    return result;
+  }
+  if (::waitpid(pid_, &result.wait_status, 0) < 0) {
+    fail_system("waitpid");
+  }
+  pid_ = -1;
+  return result;
+}
+
+outcome run_hanoi(std::string_view input, child_options options) {
+  child hanoi(options);
+  hanoi.send(input);
+  return hanoi.finish();
+}
+
+}  // namespace hanoi_test

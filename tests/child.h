@@ -1,0 +1,89 @@
+// child.h: runs the real hanoi executable for the tests, feeding its
+// standard input and reading its standard output and standard error as a
+// user or a pipeline would.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace hanoi_test {
+
+// Where the child's standard output goes.
+enum class output_to {
+  pipe,      // a pipe that the test reads
+  dev_full,  // /dev/full: every write fails with ENOSPC
+  closed,    // no standard output at all
+  terminal,  // a pseudo-terminal, which is its standard input too
+};
+
+struct child_options {
+  output_to output = output_to::pipe;
+  bool ignore_sigpipe = false;  // start the child with SIGPIPE ignored
+};
+
+// What a finished child left behind.
+struct outcome {
+  std::string out;
+  std::string err;
+  int wait_status = 0;  // as waitpid(2) gives it
+};
+
+// True when the child exited by itself with `code`.
+bool exited_with(const outcome& result, int code);
+// True when the child was killed by `signal_number`.
+bool killed_by(const outcome& result, int signal_number);
+
+// A running hanoi. No call blocks for longer than a generous time limit:
+// past it the test fails and the child is killed, so a hang cannot stall
+// the suite. Input is sent while output is read, so neither side can fill a
+// pipe and wait for the other.
+class child {
+ public:
+  explicit child(child_options options = {});
+  ~child();
+  child(const child&) = delete;
+  child& operator=(const child&) = delete;
+
+  // Queues `text` for the child's standard input and sends what it can.
+  void send(std::string_view text);
+  // Closes standard input once everything queued has been sent.
+  void close_input();
+  // Reads standard output until `text` appears in it (after `from`), and
+  // returns where it ends. On time-out the test fails and npos is returned.
+  std::size_t read_until(std::string_view text, std::size_t from = 0);
+  // Reads standard output until at least `size` bytes have arrived.
+  void read_at_least(std::size_t size);
+  // Everything read from standard output so far.
+  [[nodiscard]] const std::string& out() const { return out_; }
+  // Closes the test's end of standard output, as a reader that goes away.
+  void close_output();
+  // Sends all queued input, closes standard input (except on a terminal),
+  // reads both outputs to their end and waits for the child to end.
+  outcome finish();
+
+ private:
+  // Waits once for any of the pipes to be ready and moves what it can.
+  // Returns false when the time limit has passed.
+  bool pump();
+  void kill_and_reap();
+
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  bool terminal_ = false;
+  bool close_input_when_sent_ = false;
+  std::string pending_;
+  std::string out_;
+  std::string err_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+// Runs hanoi to its end with `input` on standard input (then closed).
+outcome run_hanoi(std::string_view input, child_options options = {});
+
+}  // namespace hanoi_test

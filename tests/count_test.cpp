@@ -1,0 +1,115 @@
+// Reading disk counts: what is taken, what is returned, what is left.
+
+#include "count.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "capture.h"
+#include "table.h"
+
+namespace {
+
+using hanoi::read_status;
+using namespace std::string_view_literals;
+
+struct read_case {
+  const char* name;
+  std::string_view input;
+  read_status status;
+  std::int32_t count;     // checked when status is ok
+  std::uint64_t consumed; // bytes taken by the read
+};
+
+constexpr read_case read_cases[] = {
+    {"Plain", "3\n", read_status::ok, 3, 1},
+    {"PlusSign", "+2\n", read_status::ok, 2, 2},
+    {"MinusSign", "-2\n", read_status::ok, -2, 2},
+    {"Zero", "0", read_status::ok, 0, 1},
+    {"LeadingZeros", "007", read_status::ok, 7, 3},
+    {"BlanksAndLineEnds", " \t\r\n\n\v\f 12 ", read_status::ok, 12, 10},
+    {"StopsAtText", "3abc\n", read_status::ok, 3, 1},
+    {"StopsAtSecondNumber", "2 1\n", read_status::ok, 2, 1},
+    {"StopsAtCarriageReturn", "5\r\n", read_status::ok, 5, 1},
+    {"Int32Max", "2147483647\n", read_status::ok, 2147483647, 10},
+    {"Int32Min", "-2147483648\n", read_status::ok, INT32_MIN, 11},
+    {"Int32MaxPlusOne", "2147483648\n", read_status::too_large, 0, 10},
+    {"Huge", "99999999999999999999x", read_status::too_large, 0, 20},
+    {"Int32MinMinusOne", "-2147483649\n", read_status::too_small, 0, 11},
+    {"Word", "abc\n", read_status::not_a_number, 0, 0},
+    {"LetterThenDigit", "  x5\n", read_status::not_a_number, 0, 2},
+    {"Point", ".5\n", read_status::not_a_number, 0, 0},
+    {"LonePlus", "+\n", read_status::not_a_number, 0, 1},
+    {"SignThenBlank", "- 2\n", read_status::not_a_number, 0, 1},
+    {"DoubleSign", "+-2\n", read_status::not_a_number, 0, 1},
+    {"SignAtEnd", "-", read_status::not_a_number, 0, 1},
+    {"HighByte", "\xc3\xa9", read_status::not_a_number, 0, 0},
+    {"NulByte", "\0" "1"sv, read_status::not_a_number, 0, 0},
+    {"Empty", "", read_status::end_of_input, 0, 0},
+    {"OnlyBlanks", " \n\t\n", read_status::end_of_input, 0, 4},
+};
+
+class ReadCount : public testing::TestWithParam<read_case> {};
+
+TEST_P(ReadCount, ReturnsWhatTheInputSays) {
+  const read_case& c = GetParam();
+  const int fd = hanoi_test::memory_file(c.input);
+  hanoi::count_reader reader(fd);
+  const hanoi::read_result result = reader.read_count();
+  EXPECT_EQ(result.status, c.status);
+  if (c.status == read_status::ok) {
+    EXPECT_EQ(result.count, c.count);
+  }
+  EXPECT_EQ(reader.consumed(), c.consumed);
+  ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ReadCount, testing::ValuesIn(read_cases), hanoi_test::row_name{});
+
+// A number of any length is taken whole, in constant space, far past the
+// reader's buffer.
+TEST(ReadCount, TakesAMillionDigitNumberWhole) {
+  const std::string zeros(1'000'000, '0');
+  struct {
+    std::string input;
+    read_status status;
+    std::int32_t count;
+  } const cases[] = {
+      {"1" + zeros + "\n", read_status::too_large, 0},
+      {"-1" + zeros + "\n", read_status::too_small, 0},
+      {zeros + "7\n", read_status::ok, 7},
+      {"-" + zeros + "7\n", read_status::ok, -7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 3));
+    const int fd = hanoi_test::memory_file(c.input);
+    hanoi::count_reader reader(fd);
+    const hanoi::read_result result = reader.read_count();
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.count, c.count);
+    EXPECT_EQ(reader.consumed(), c.input.size() - 1);
+    ::close(fd);
+  }
+}
+
+TEST(ReadCount, DiscardLineSkipsThroughTheLineEndOrToTheEnd) {
+  const int fd = hanoi_test::memory_file("abc 12\n7\nxyz");
+  hanoi::count_reader reader(fd);
+  EXPECT_EQ(reader.read_count().status, read_status::not_a_number);
+  reader.discard_line();
+  const hanoi::read_result seven = reader.read_count();
+  EXPECT_EQ(seven.status, read_status::ok);
+  EXPECT_EQ(seven.count, 7);
+  EXPECT_EQ(reader.read_count().status, read_status::not_a_number);
+  reader.discard_line();
+  EXPECT_EQ(reader.consumed(), 12U);
+  EXPECT_EQ(reader.read_count().status, read_status::end_of_input);
+  ::close(fd);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The real hanoi executable, driven through pipes, a pseudo-terminal and
+// failing outputs, compared byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstddef>
+#include <string>
+
+#include "child.h"
+#include "reference.h"
+#include "table.h"
+
+namespace {
+
+using hanoi_test::child;
+using hanoi_test::child_options;
+using hanoi_test::exited_with;
+using hanoi_test::killed_by;
+using hanoi_test::outcome;
+using hanoi_test::output_to;
+using hanoi_test::run_hanoi;
+
+const std::string banner =
+    "\n"
+    "\n"
+    "Let's play with the Tower of Hanoi puzzle with three pegs:\n"
+    "Source peg is A, Medium peg is B, the destination peg is C.\n"
+    "\n";
+const std::string prompt = "What is the number of disks initially on A? ";
+const std::string header =
+    "\n"
+    "The followins is the sequence of moves to move disks one by one\n"
+    "following the rules until all disks are moved to C\n"
+    "\n";
+const std::string no_number =
+    "Please enter a whole number of disks (0 or less ends the program).\n";
+const std::string too_many =
+    "That is too many disks: the largest number accepted is 2147483647.\n";
+
+const std::string one = "A to C\n";
+const std::string two = "A to B\nA to C\nB to C\n";
+const std::string three =
+    "A to C\nA to B\nC to B\nA to C\nB to A\nB to C\nA to C\n";
+
+std::string turn(const std::string& moves) {
+  return banner + prompt + header + moves;
+}
+// The turn of a count of zero or less: the header of an empty list.
+const std::string last_turn = turn("");
+// A turn whose first answer is refused with `hint`, then answered `moves`.
+std::string refused_turn(const std::string& hint, const std::string& moves) {
+  return banner + prompt + hint + prompt + header + moves;
+}
+
+TEST(Transcript, AnswerTwoThenZeroByteForByte) {
+  const outcome result = run_hanoi("2\n0\n");
+  EXPECT_EQ(result.out,
+            "\n\nLet's play with the Tower of Hanoi puzzle with three pegs:\n"
+            "Source peg is A, Medium peg is B, the destination peg is C.\n\n"
+            "What is the number of disks initially on A? \n"
+            "The followins is the sequence of moves to move disks one by one\n"
+            "following the rules until all disks are moved to C\n\n"
+            "A to B\nA to C\nB to C\n"
+            "\n\nLet's play with the Tower of Hanoi puzzle with three pegs:\n"
+            "Source peg is A, Medium peg is B, the destination peg is C.\n\n"
+            "What is the number of disks initially on A? \n"
+            "The followins is the sequence of moves to move disks one by one\n"
+            "following the rules until all disks are moved to C\n\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
+struct transcript_case {
+  const char* name;
+  std::string input;
+  std::string output;
+};
+
+const transcript_case transcript_cases[] = {
+    {"Three", "3\n0\n", turn(three) + last_turn},
+    {"One", "1\n0\n", turn(one) + last_turn},
+    {"Zero", "0\n", last_turn},
+    {"Negative", "-2\n1\n", last_turn},
+    {"TwoNumbersOnOneLine", "2 1\n0\n", turn(two) + turn(one) + last_turn},
+    {"PlusSign", "+2\n0\n", turn(two) + last_turn},
+    {"BlanksAndEmptyLinesFirst", "\n  \n\t 1\n0\n", turn(one) + last_turn},
+    {"CarriageReturnLineEnds", "1\r\n0\r\n", turn(one) + last_turn},
+    {"EndOfInputAtOnce", "", last_turn},
+    {"EndOfInputAfterATurn", "3\n", turn(three) + last_turn},
+    {"EndOfInputAfterBlanks", "1\n \n\n", turn(one) + last_turn},
+    {"Word", "abc\n1\n0\n", refused_turn(no_number, one) + last_turn},
+    {"LetterThenDigit", "x5\n0\n", refused_turn(no_number, "")},
+    {"LonePlus", "+\n0\n", refused_turn(no_number, "")},
+    {"SignThenBlank", "- 2\n0\n", refused_turn(no_number, "")},
+    {"Point", ".5\n0\n", refused_turn(no_number, "")},
+    {"RestOfRefusedLineDropped", "abc 2\n0\n", refused_turn(no_number, "")},
+    {"WordAtEndOfInput", "abc", refused_turn(no_number, "")},
+    {"TwoRefusals", "a\nb\n1\n0\n",
+     banner + prompt + no_number + prompt + no_number + prompt + header + one +
+         last_turn},
+    {"TextAfterNumberMeetsNextTurn", "3abc\n0\n",
+     turn(three) + refused_turn(no_number, "")},
+    {"Int32MaxPlusOne", "2147483648\n0\n", refused_turn(too_many, "")},
+    {"TooLargeRestDropped", "99999999999999999999 1\n1\n0\n",
+     refused_turn(too_many, one) + last_turn},
+    {"Int32Min", "-2147483648\n1\n", last_turn},
+    {"BelowInt32Min", "-2147483649\n1\n", last_turn},
+    {"MillionDigitNumber", "1" + std::string(1'000'000, '0') + "\n0\n",
+     refused_turn(too_many, "")},
+    {"MegabyteLineOfText", std::string(1'000'000, 'x') + "\n1\n0\n",
+     refused_turn(no_number, one) + last_turn},
+};
+
+class Transcript : public testing::TestWithParam<transcript_case> {};
+
+TEST_P(Transcript, IsExact) {
+  const transcript_case& c = GetParam();
+  const outcome result = run_hanoi(c.input);
+  EXPECT_EQ(result.out, c.output);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Transcript, testing::ValuesIn(transcript_cases), hanoi_test::row_name{});
+
+// Each answer is taken as soon as its line arrives on a pipe that stays
+// open: the program never waits for more input than one line.
+TEST(Dialogue, AnswersEachLineAsItArrives) {
+  child hanoi;
+  std::size_t seen = hanoi.read_until(prompt);
+  EXPECT_EQ(hanoi.out(), banner + prompt);
+  hanoi.send("1\n");
+  seen = hanoi.read_until(prompt, seen);
+  EXPECT_EQ(hanoi.out(), turn(one) + banner + prompt);
+  hanoi.send("0\n");
+  const outcome result = hanoi.finish();
+  EXPECT_EQ(result.out, turn(one) + last_turn);
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
+// On a terminal the prompt shows before anything is typed, and the
+// answer's moves follow the Enter.
+TEST(Dialogue, PromptIsOnTheTerminalBeforeAnyInput) {
+  child hanoi({.output = output_to::terminal});
+  const std::size_t seen = hanoi.read_until(prompt);
+  EXPECT_EQ(hanoi.out().substr(seen), "");
+  hanoi.send("2\n");
+  // The terminal echoes the answer and ends its lines with CR LF.
+  hanoi.read_until("A to B\r\nA to C\r\nB to C\r\n", seen);
+  hanoi.read_until(prompt, seen);
+  hanoi.send("0\n");
+  const outcome result = hanoi.finish();
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
+// Counts far beyond any stack start at once with the right moves: the
+// first 2^16 - 1 carry 16 disks off A (to C when count - 16 is even, to B
+// otherwise), then disk 17 makes its first move. The program never ends on
+// its own for these, so the test stops reading, as `hanoi | head` would.
+TEST(LargeCount, StartsAtOnceWithTheRightMoves) {
+  constexpr int disks = 16;
+  constexpr std::size_t line_size = 7;
+  for (const int count : {31, 63, 64, 65, 1'000'000, 2147483647}) {
+    SCOPED_TRACE(count);
+    std::string expected;
+    const bool even = (count - disks) % 2 == 0;
+    hanoi_test::recursive_moves('A', even ? 'C' : 'B', even ? 'B' : 'C', disks,
+                                expected);
+    expected += even ? "A to B\n" : "A to C\n";
+
+    child hanoi;
+    hanoi.send(std::to_string(count) + "\n");
+    const std::size_t moves_begin = hanoi.read_until(header);
+    hanoi.read_at_least(moves_begin + (std::size_t{1} << disks) * line_size);
+    EXPECT_EQ(hanoi.out().substr(moves_begin, expected.size()), expected);
+    hanoi.close_output();
+    const outcome result = hanoi.finish();
+    EXPECT_TRUE(killed_by(result, SIGPIPE));
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+struct write_failure_case {
+  const char* name;
+  output_to output;
+  const char* message;
+};
+
+const write_failure_case write_failure_cases[] = {
+    {"DevFull", output_to::dev_full,
+     "hanoi: cannot write to standard output: No space left on device\n"},
+    {"ClosedOutput", output_to::closed,
+     "hanoi: cannot write to standard output: Bad file descriptor\n"},
+};
+
+class WriteFailure : public testing::TestWithParam<write_failure_case> {};
+
+TEST_P(WriteFailure, StopsAtOnceWithAMessage) {
+  const write_failure_case& c = GetParam();
+  const outcome result = run_hanoi("30\n", {.output = c.output});
+  EXPECT_EQ(result.err, c.message);
+  EXPECT_TRUE(exited_with(result, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WriteFailure, testing::ValuesIn(write_failure_cases), hanoi_test::row_name{});
+
+// With SIGPIPE ignored, a reader that goes away in the middle of the moves
+// is a failed write like any other.
+TEST(WriteFailure, ReaderGoneWithSigpipeIgnored) {
+  child hanoi({.ignore_sigpipe = true});
+  hanoi.send("30\n");
+  hanoi.read_until(header + "A to B\n");
+  hanoi.close_output();
+  const outcome result = hanoi.finish();
+  EXPECT_EQ(result.err, "hanoi: cannot write to standard output: Broken pipe\n");
+  EXPECT_TRUE(exited_with(result, 1));
+}
+
+}  // namespace
