@@ -6,18 +6,22 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 int main(int argc, char** argv) {
+  constexpr long largest_count = 62;
+  constexpr std::string_view line = "A to C\n";
   const long count = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
-  if (count < 1 || count > 62) {
-    static constexpr char usage[] = "usage: bare_loop COUNT (1 to 62)\n";
+  if (count < 1 || count > largest_count) {
+    constexpr std::string_view usage = "usage: bare_loop COUNT (1 to 62)\n";
     [[maybe_unused]] const ssize_t ignored =
-        ::write(STDERR_FILENO, usage, sizeof usage - 1);
+        ::write(STDERR_FILENO, usage.data(), usage.size());
     return 2;
   }
   const std::uint64_t lines = (std::uint64_t{1} << count) - 1;
   for (std::uint64_t i = 0; i < lines; ++i) {
-    if (::write(STDOUT_FILENO, "A to C\n", 7) != 7) {
+    if (::write(STDOUT_FILENO, line.data(), line.size()) !=
+        static_cast<ssize_t>(line.size())) {
       return 1;
     }
   }

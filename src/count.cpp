@@ -60,12 +60,13 @@ read_result count_reader::read_count() {
   }
   // The magnitude stops growing once it is past every value that fits, so a
   // number of any length is read in constant space.
+  constexpr std::uint64_t base = 10;
   constexpr std::uint64_t past_range = std::uint64_t{1} << 31U;  // 2147483648
   std::uint64_t magnitude = 0;
   for (; is_digit(c); c = peek()) {
     take();
     if (magnitude <= past_range) {
-      magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+      magnitude = magnitude * base + static_cast<std::uint64_t>(c - '0');
     }
   }
   if (negative) {

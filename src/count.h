@@ -48,7 +48,8 @@ class count_reader {
   void take();
 
   int fd_;
-  std::array<char, 4096> buffer_{};
+  static constexpr std::size_t buffer_size = 4096;
+  std::array<char, buffer_size> buffer_{};
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::uint64_t consumed_ = 0;

@@ -25,7 +25,8 @@ void write_banner() {
 
 void write_header() {
   write_out("\n");
-  write_out("The followins is the sequence of moves to move disks one by one\n");
+  write_out(
+      "The followins is the sequence of moves to move disks one by one\n");
   write_out("following the rules until all disks are moved to C\n");
   write_out("\n");
 }

@@ -12,7 +12,9 @@
 namespace hanoi {
 namespace {
 
-using move_line = std::array<char, 7>;
+// "X to Y" and a line end.
+constexpr std::size_t move_line_size = 7;
+using move_line = std::array<char, move_line_size>;
 
 constexpr move_line make_line(char from, char to) {
   return {from, ' ', 't', 'o', ' ', to, '\n'};
@@ -52,11 +54,12 @@ void move_disks(char source, char destination, char spare, int count) {
   // would stop after move 2^64 - 1, but each move is one write(2), and 2^64
   // of them take centuries even at a nanosecond each: every move that a run
   // can ever reach is numbered, and so written, exactly.
-  const std::uint64_t last =
-      count >= number_bits ? std::numeric_limits<std::uint64_t>::max()
-                           : (std::uint64_t{1} << count) - 1;
+  const std::uint64_t last = count >= number_bits
+                                 ? std::numeric_limits<std::uint64_t>::max()
+                                 : (std::uint64_t{1} << count) - 1;
   for (std::uint64_t k = 1;; ++k) {
-    std::uint8_t& disk_step = step[static_cast<std::size_t>(std::countr_zero(k))];
+    std::uint8_t& disk_step =
+        step[static_cast<std::size_t>(std::countr_zero(k))];
     const move_line& line = lines[disk_step];
     write_out({line.data(), line.size()});
     disk_step = next_step[disk_step];

@@ -53,7 +53,7 @@ int memory_file(std::string_view content) {
 
 std::string capture_stdout(const std::function<void()>& body) {
   const int file = memory_file("");
-  std::fflush(stdout);
+  (void)std::fflush(stdout);  // nothing the test printed may land in the file
   const int saved = ::dup(STDOUT_FILENO);
   ::dup2(file, STDOUT_FILENO);
   body();

@@ -46,7 +46,7 @@ void close_fd(int& fd) {
 // Runs in the child after fork: only async-signal-safe calls until exec.
 [[noreturn]] void exec_hanoi(const child_options& options, int in, int out,
                              int err) {
-  ::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+  (void)::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
   if (options.output == output_to::terminal) {
     ::setsid();
   }
@@ -59,6 +59,21 @@ void close_fd(int& fd) {
   ::dup2(err, STDERR_FILENO);
   ::execl(hanoi_path, "hanoi", static_cast<char*>(nullptr));
   ::_exit(127);
+}
+
+// Appends what is ready on `fd` to `into`; closes `fd` at its end.
+void read_into(int& fd, std::string& into) {
+  std::array<char, 65536> buffer{};
+  const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+  if (got < 0 && errno == EINTR) {
+    return;
+  }
+  // A terminal whose other side has closed reads as EIO, not as 0.
+  if (got <= 0) {
+    close_fd(fd);
+    return;
+  }
+  into.append(buffer.data(), static_cast<std::size_t>(got));
 }
 
 }  // namespace
@@ -77,7 +92,7 @@ child::child(child_options options)
     : terminal_(options.output == output_to::terminal),
       deadline_(std::chrono::steady_clock::now() + time_limit) {
   // The test must outlive a child that stops reading its input.
-  ::signal(SIGPIPE, SIG_IGN);
+  (void)::signal(SIGPIPE, SIG_IGN);
 
   std::array<int, 2> input{-1, -1};
   std::array<int, 2> output{-1, -1};
@@ -183,31 +198,26 @@ bool child::pump() {
       continue;
     }
     if (p.fd == in_) {
-      const ssize_t sent = ::write(in_, pending_.data(), pending_.size());
-      if (sent > 0) {
-        pending_.erase(0, static_cast<std::size_t>(sent));
-      } else if (sent < 0 && errno == EPIPE) {
-        pending_.clear();  // the child has stopped reading
-      }
-      if (pending_.empty() && close_input_when_sent_ && !terminal_) {
-        close_fd(in_);
-      }
-      continue;
+      send_pending();
+    } else if (p.fd == out_fd_) {
+      read_into(out_fd_, out_);
+    } else {
+      read_into(err_fd_, err_);
     }
-    std::array<char, 65536> buffer{};
-    const ssize_t got = ::read(p.fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    // A terminal whose other side has closed reads as EIO, not as 0.
-    if (got <= 0) {
-      close_fd(p.fd == out_fd_ ? out_fd_ : err_fd_);
-      continue;
-    }
-    (p.fd == out_fd_ ? out_ : err_).append(buffer.data(),
-                                           static_cast<std::size_t>(got));
   }
   return true;
+}
+
+void child::send_pending() {
+  const ssize_t sent = ::write(in_, pending_.data(), pending_.size());
+  if (sent > 0) {
+    pending_.erase(0, static_cast<std::size_t>(sent));
+  } else if (sent < 0 && errno == EPIPE) {
+    pending_.clear();  // the child has stopped reading
+  }
+  if (pending_.empty() && close_input_when_sent_ && !terminal_) {
+    close_fd(in_);
+  }
 }
 
 std::size_t child::read_until(std::string_view text, std::size_t from) {

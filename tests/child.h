@@ -69,6 +69,8 @@ class child {
   // Waits once for any of the pipes to be ready and moves what it can.
   // Returns false when the time limit has passed.
   bool pump();
+  // Sends what the child's standard input takes of the queued input.
+  void send_pending();
   void kill_and_reap();
 
   pid_t pid_ = -1;

@@ -21,8 +21,8 @@ struct read_case {
   const char* name;
   std::string_view input;
   read_status status;
-  std::int32_t count;     // checked when status is ok
-  std::uint64_t consumed; // bytes taken by the read
+  std::int32_t count;      // checked when status is ok
+  std::uint64_t consumed;  // bytes taken by the read
 };
 
 constexpr read_case read_cases[] = {
@@ -48,7 +48,10 @@ constexpr read_case read_cases[] = {
     {"DoubleSign", "+-2\n", read_status::not_a_number, 0, 1},
     {"SignAtEnd", "-", read_status::not_a_number, 0, 1},
     {"HighByte", "\xc3\xa9", read_status::not_a_number, 0, 0},
-    {"NulByte", "\0" "1"sv, read_status::not_a_number, 0, 0},
+    {"NulByte",
+     "\0"
+     "1"sv,
+     read_status::not_a_number, 0, 0},
     {"Empty", "", read_status::end_of_input, 0, 0},
     {"OnlyBlanks", " \n\t\n", read_status::end_of_input, 0, 4},
 };
@@ -68,8 +71,8 @@ TEST_P(ReadCount, ReturnsWhatTheInputSays) {
   ::close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, ReadCount, testing::ValuesIn(read_cases), hanoi_test::row_name{});
+INSTANTIATE_TEST_SUITE_P(Inputs, ReadCount, testing::ValuesIn(read_cases),
+                         hanoi_test::row_name{});
 
 // A number of any length is taken whole, in constant space, far past the
 // reader's buffer.

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "table.h"
 #include "reference.h"
+#include "table.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ TEST_P(MoveDisks, WritesTheListedLines) {
   EXPECT_EQ(moves_of(c.source, c.destination, c.spare, c.count), c.lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, MoveDisks, testing::ValuesIn(moves_cases), hanoi_test::row_name{});
+INSTANTIATE_TEST_SUITE_P(Counts, MoveDisks, testing::ValuesIn(moves_cases),
+                         hanoi_test::row_name{});
 
 // Plays the lines on three pegs and fails at the first broken rule.
 void expect_solves(const std::string& lines, int count) {

@@ -14,9 +14,9 @@ namespace {
 
 struct partial_write_case {
   const char* name;
-  ssize_t written;  // what the first write(2) returned
-  int error;        // errno when it returned -1
-  const char* rest; // what must follow on standard output
+  ssize_t written;   // what the first write(2) returned
+  int error;         // errno when it returned -1
+  const char* rest;  // what must follow on standard output
 };
 
 constexpr partial_write_case partial_write_cases[] = {

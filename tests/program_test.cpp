@@ -14,7 +14,6 @@
 namespace {
 
 using hanoi_test::child;
-using hanoi_test::child_options;
 using hanoi_test::exited_with;
 using hanoi_test::killed_by;
 using hanoi_test::outcome;
@@ -122,17 +121,18 @@ TEST_P(Transcript, IsExact) {
   EXPECT_TRUE(exited_with(result, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, Transcript, testing::ValuesIn(transcript_cases), hanoi_test::row_name{});
+INSTANTIATE_TEST_SUITE_P(Inputs, Transcript,
+                         testing::ValuesIn(transcript_cases),
+                         hanoi_test::row_name{});
 
 // Each answer is taken as soon as its line arrives on a pipe that stays
 // open: the program never waits for more input than one line.
 TEST(Dialogue, AnswersEachLineAsItArrives) {
   child hanoi;
-  std::size_t seen = hanoi.read_until(prompt);
+  const std::size_t seen = hanoi.read_until(prompt);
   EXPECT_EQ(hanoi.out(), banner + prompt);
   hanoi.send("1\n");
-  seen = hanoi.read_until(prompt, seen);
+  hanoi.read_until(prompt, seen);
   EXPECT_EQ(hanoi.out(), turn(one) + banner + prompt);
   hanoi.send("0\n");
   const outcome result = hanoi.finish();
@@ -204,8 +204,9 @@ TEST_P(WriteFailure, StopsAtOnceWithAMessage) {
   EXPECT_TRUE(exited_with(result, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, WriteFailure, testing::ValuesIn(write_failure_cases), hanoi_test::row_name{});
+INSTANTIATE_TEST_SUITE_P(Outputs, WriteFailure,
+                         testing::ValuesIn(write_failure_cases),
+                         hanoi_test::row_name{});
 
 // With SIGPIPE ignored, a reader that goes away in the middle of the moves
 // is a failed write like any other.
@@ -215,7 +216,8 @@ TEST(WriteFailure, ReaderGoneWithSigpipeIgnored) {
   hanoi.read_until(header + "A to B\n");
   hanoi.close_output();
   const outcome result = hanoi.finish();
-  EXPECT_EQ(result.err, "hanoi: cannot write to standard output: Broken pipe\n");
+  EXPECT_EQ(result.err,
+            "hanoi: cannot write to standard output: Broken pipe\n");
   EXPECT_TRUE(exited_with(result, 1));
 }
 
