@@ -1,0 +1,135 @@
+// hanoi_fuzz: feeds any bytes to the disk count reader as standard input
+// would, reading count after count as the dialogue does, and checks what
+// must hold for every input:
+//   - each read takes input only forward, and every round of the dialogue
+//     takes at least one byte, so reading ends once the input runs out;
+//   - each read returns what a second, simple reading of the same bytes
+//     says: the same status, the same count, the same bytes taken;
+//   - so a number outside the 32-bit range is never returned as a count.
+// A broken property prints what broke and aborts, which the fuzzer reports
+// with the input that did it.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+#include "count.h"
+
+namespace {
+
+using hanoi::read_status;
+
+void check(bool holds, const char* property) {
+  if (!holds) {
+    (void)std::fprintf(stderr, "hanoi_fuzz: %s\n", property);
+    std::abort();
+  }
+}
+
+struct expected_read {
+  read_status status;
+  std::int32_t count;
+  std::size_t end;  // where the read stops
+};
+
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)); }
+bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)); }
+
+// The yardstick: the same reading done the plain way, on the whole input at
+// once, with the digits compared as text before any arithmetic.
+expected_read read_plainly(std::string_view input, std::size_t at) {
+  while (at < input.size() && is_space(input[at])) {
+    ++at;
+  }
+  if (at == input.size()) {
+    return {read_status::end_of_input, 0, at};
+  }
+  const bool negative = input[at] == '-';
+  if (input[at] == '+' || input[at] == '-') {
+    ++at;
+  }
+  if (at == input.size() || !is_digit(input[at])) {
+    return {read_status::not_a_number, 0, at};
+  }
+  const std::size_t first_digit = at;
+  while (at < input.size() && is_digit(input[at])) {
+    ++at;
+  }
+  std::string_view digits = input.substr(first_digit, at - first_digit);
+  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+  constexpr std::size_t widest = 10;  // 2147483648 has ten digits
+  const read_status out_of_range =
+      negative ? read_status::too_small : read_status::too_large;
+  if (digits.size() > widest) {
+    return {out_of_range, 0, at};
+  }
+  std::int64_t value = 0;  // stays 0 for an empty run of digits
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (negative) {
+    value = -value;
+  }
+  if (value > std::numeric_limits<std::int32_t>::max() ||
+      value < std::numeric_limits<std::int32_t>::min()) {
+    return {out_of_range, 0, at};
+  }
+  return {read_status::ok, static_cast<std::int32_t>(value), at};
+}
+
+// Where discarding the rest of the line from `at` must stop.
+std::size_t line_end(std::string_view input, std::size_t at) {
+  const std::size_t newline = input.find('\n', at);
+  return newline == std::string_view::npos ? input.size() : newline + 1;
+}
+
+// An unnamed file in memory holding `input`, read as standard input is.
+int input_file(std::string_view input) {
+  const int fd = ::memfd_create("hanoi-fuzz", MFD_CLOEXEC);
+  check(fd >= 0, "memfd_create failed");
+  while (!input.empty()) {
+    const ssize_t written = ::write(fd, input.data(), input.size());
+    check(written > 0, "writing the input file failed");
+    input.remove_prefix(static_cast<std::size_t>(written));
+  }
+  check(::lseek(fd, 0, SEEK_SET) == 0, "rewinding the input file failed");
+  return fd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes as text
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const int fd = input_file(input);
+  hanoi::count_reader reader(fd);
+  for (;;) {
+    const std::uint64_t before = reader.consumed();
+    const hanoi::read_result got = reader.read_count();
+    const expected_read want = read_plainly(input, before);
+    check(got.status == want.status, "status differs from the input");
+    check(got.status != read_status::ok || got.count == want.count,
+          "count differs from the digits");
+    check(reader.consumed() == want.end, "read took the wrong bytes");
+    if (got.status == read_status::end_of_input) {
+      break;
+    }
+    if (got.status == read_status::not_a_number ||
+        got.status == read_status::too_large) {
+      const std::uint64_t from = reader.consumed();
+      reader.discard_line();
+      check(reader.consumed() == line_end(input, from),
+            "discarding took the wrong bytes");
+    }
+    check(reader.consumed() > before, "a round took nothing: no end in sight");
+  }
+  ::close(fd);
+  return 0;
+}
