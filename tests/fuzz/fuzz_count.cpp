@@ -40,8 +40,12 @@ struct expected_read {
   std::size_t end;  // where the read stops
 };
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)); }
-bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)); }
+bool is_space(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+bool is_digit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // The yardstick: the same reading done the plain way, on the whole input at
 // once, with the digits compared as text before any arithmetic.
@@ -106,7 +110,6 @@ int input_file(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes as text
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const int fd = input_file(input);
   hanoi::count_reader reader(fd);

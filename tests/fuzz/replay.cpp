@@ -28,7 +28,8 @@ void replay(const std::filesystem::path& file) {
 
 int main(int argc, char** argv) {
   int replayed = 0;
-  for (const char* argument : std::span(argv, static_cast<std::size_t>(argc)).subspan(1)) {
+  for (const char* argument :
+       std::span(argv, static_cast<std::size_t>(argc)).subspan(1)) {
     const std::filesystem::path path(argument);
     if (std::filesystem::is_directory(path)) {
       for (const auto& entry : std::filesystem::directory_iterator(path)) {
