@@ -48,10 +48,7 @@ constexpr read_case read_cases[] = {
     {"DoubleSign", "+-2\n", read_status::not_a_number, 0, 1},
     {"SignAtEnd", "-", read_status::not_a_number, 0, 1},
     {"HighByte", "\xc3\xa9", read_status::not_a_number, 0, 0},
-    {"NulByte",
-     "\0"
-     "1"sv,
-     read_status::not_a_number, 0, 0},
+    {"NulByte", "\0001"sv, read_status::not_a_number, 0, 0},  // NUL, then 1
     {"Empty", "", read_status::end_of_input, 0, 0},
     {"OnlyBlanks", " \n\t\n", read_status::end_of_input, 0, 4},
 };
