@@ -9,7 +9,6 @@
 // A broken property prints what broke and aborts, which the fuzzer reports
 // with the input that did it.
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -21,6 +20,7 @@
 #include <limits>
 #include <string_view>
 
+#include "capture.h"
 #include "count.h"
 
 namespace {
@@ -93,25 +93,12 @@ std::size_t line_end(std::string_view input, std::size_t at) {
   return newline == std::string_view::npos ? input.size() : newline + 1;
 }
 
-// An unnamed file in memory holding `input`, read as standard input is.
-int input_file(std::string_view input) {
-  const int fd = ::memfd_create("hanoi-fuzz", MFD_CLOEXEC);
-  check(fd >= 0, "memfd_create failed");
-  while (!input.empty()) {
-    const ssize_t written = ::write(fd, input.data(), input.size());
-    check(written > 0, "writing the input file failed");
-    input.remove_prefix(static_cast<std::size_t>(written));
-  }
-  check(::lseek(fd, 0, SEEK_SET) == 0, "rewinding the input file failed");
-  return fd;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const int fd = input_file(input);
+  const int fd = hanoi_test::memory_file(input);
   hanoi::count_reader reader(fd);
   for (;;) {
     const std::uint64_t before = reader.consumed();
