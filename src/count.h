@@ -12,18 +12,23 @@ enum class read_status {
   not_a_number,  // the next text is no number; the reader stands on it
   too_large,     // a number above 2147483647; all its digits were taken
   too_small,     // a number below -2147483648; all its digits were taken
-  end_of_input,  // the input ended (or failed) before a number
+  end_of_input,  // the input ended before a number
+  failed,        // reading the input failed; see read_result::error
 };
 
 struct read_result {
   read_status status;
   std::int32_t count;  // meaningful only when status is ok
+  int error;           // the errno of the failure when status is failed
 };
 
 // Reads one input stream through a small fixed buffer. It calls read(2) only
 // when the buffer is empty and takes whatever has arrived, so an answer is
 // seen as soon as its line comes in, and memory does not grow with the
-// input. A read error is taken as the end of the input.
+// input. On a descriptor in non-blocking mode it waits with poll(2) until
+// input arrives, without changing the descriptor's flags. An interrupted
+// read is retried. Any other failure of read(2) is final: the read that
+// meets it, and every later one, returns failed.
 class count_reader {
  public:
   explicit count_reader(int fd) : fd_(fd) {}
@@ -36,16 +41,27 @@ class count_reader {
   read_result read_count();
 
   // Skips the rest of the current line: through its line end, or to the end
-  // of the input.
+  // of the input (or its failure).
   void discard_line();
+
+  // Gives the bytes read ahead but not taken back to the input by moving
+  // its offset back over them, so that whoever reads the input next starts
+  // right after the last byte taken. Does nothing where the input cannot
+  // seek (a pipe, a terminal). The reader is not to be used after it.
+  void give_back();
 
   // How many bytes of the input have been taken so far.
   [[nodiscard]] std::uint64_t consumed() const { return consumed_; }
 
  private:
-  // The next byte, or -1 at the end of the input; it is not taken.
+  // The next byte, or -1 at the end of the input or once reading has
+  // failed; it is not taken.
   int peek();
   void take();
+  // Reads into the empty buffer; sets at_end_ (and error_ on a failure)
+  // when nothing more will come.
+  void refill();
+  read_result read_number();
 
   int fd_;
   static constexpr std::size_t buffer_size = 4096;
@@ -54,6 +70,7 @@ class count_reader {
   std::size_t end_ = 0;
   std::uint64_t consumed_ = 0;
   bool at_end_ = false;
+  int error_ = 0;
 };
 
 }  // namespace hanoi

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "count.h"
 #include "moves.h"
@@ -14,6 +15,9 @@
 namespace {
 
 using hanoi::write_out;
+
+constexpr std::string_view prompt =
+    "What is the number of disks initially on A? ";
 
 void write_banner() {
   write_out("\n");
@@ -32,12 +36,13 @@ void write_header() {
 }
 
 // Asks until an answer is a count, and returns it. An answer that is no
-// count gets a hint, and the rest of its line is dropped before asking
-// again. The end of the input, and a number below the 32-bit range, end the
-// dialogue as an answer of 0 does.
+// count gets a hint and the question again at once; the rest of its line is
+// dropped after that, as it arrives. The end of the input, and a number
+// below the 32-bit range, end the dialogue as an answer of 0 does. A failed
+// read ends the program (see output.h) with nothing more on standard output.
 std::int32_t ask_count(hanoi::count_reader& input) {
+  write_out(prompt);
   for (;;) {
-    write_out("What is the number of disks initially on A? ");
     const hanoi::read_result answer = input.read_count();
     switch (answer.status) {
       case hanoi::read_status::ok:
@@ -45,6 +50,8 @@ std::int32_t ask_count(hanoi::count_reader& input) {
       case hanoi::read_status::too_small:
       case hanoi::read_status::end_of_input:
         return 0;
+      case hanoi::read_status::failed:
+        hanoi::fail("cannot read standard input", answer.error);
       case hanoi::read_status::not_a_number:
         write_out(
             "Please enter a whole number of disks (0 or less ends the "
@@ -56,6 +63,7 @@ std::int32_t ask_count(hanoi::count_reader& input) {
             "2147483647.\n");
         break;
     }
+    write_out(prompt);
     input.discard_line();
   }
 }
@@ -70,6 +78,8 @@ int main() {
     write_header();
     hanoi::move_disks('A', 'C', 'B', count);
     if (count < 1) {
+      // What the dialogue did not take stays for whoever reads next.
+      input.give_back();
       return 0;
     }
   }

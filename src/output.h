@@ -1,5 +1,5 @@
 // output.h: writing to standard output, the one place that sees a failed
-// write and acts on it.
+// write and acts on it; and the one way the program reports a failure.
 #pragma once
 
 #include <sys/types.h>
@@ -9,14 +9,20 @@
 
 namespace hanoi {
 
+// Prints "hanoi: <what>: <reason>" on standard error, the reason being the
+// text of the errno value `error`, and ends the program with exit status 1.
+[[noreturn]] void fail(std::string_view what, int error);
+
 // Finishes a write that write(2) did not take whole: completes a short or
-// interrupted write without losing or repeating a byte, and ends the program
-// on a real failure (see write_out). `written` is what write(2) returned.
+// interrupted write, and one that a non-blocking standard output refused
+// for now (EAGAIN: it waits with poll(2) until the output takes more),
+// without losing or repeating a byte; ends the program on a real failure
+// (see write_out). `written` is what write(2) returned.
 void finish_write(std::string_view text, ssize_t written);
 
 // Writes `text` to standard output straight away, unbuffered: one write(2)
-// when the system takes it whole, more only to finish a short or
-// interrupted write. On any other failure it prints "hanoi: cannot write to
+// when the system takes it whole, more only to finish a short, interrupted
+// or refused write. On any other failure it prints "hanoi: cannot write to
 // standard output: <reason>" on standard error and ends the program with
 // exit status 1. A reader that has gone away raises SIGPIPE as usual; only
 // where SIGPIPE is ignored does the resulting EPIPE arrive here, and it is

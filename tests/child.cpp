@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -43,6 +44,45 @@ void close_fd(int& fd) {
   }
 }
 
+// Opens what the child's standard input is to be when it is no pipe of
+// the test's; -1 when it is to be closed.
+int open_input(const child_options& options) {
+  int fd = -1;
+  switch (options.input) {
+    case input_from::pipe:
+    case input_from::closed:
+      return -1;
+    case input_from::file:
+      fd = ::fcntl(options.input_file, F_DUPFD_CLOEXEC, 0);
+      break;
+    case input_from::write_only:
+      fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      break;
+    case input_from::directory:
+      fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      break;
+    case input_from::hung_up_terminal: {
+      // The controller's side of a pseudo-terminal reads as EIO once the
+      // terminal's side has closed.
+      int terminal = -1;
+      if (::openpty(&fd, &terminal, nullptr, nullptr, nullptr) != 0) {
+        fail_system("openpty");
+      }
+      ::close(terminal);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+      break;
+    }
+  }
+  if (fd < 0) {
+    fail_system("open standard input");
+  }
+  return fd;
+}
+
+void set_nonblocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
 // Runs in the child after fork: only async-signal-safe calls until exec.
 [[noreturn]] void exec_hanoi(const child_options& options, int in, int out,
                              int err) {
@@ -50,13 +90,24 @@ void close_fd(int& fd) {
   if (options.output == output_to::terminal) {
     ::setsid();
   }
-  ::dup2(in, STDIN_FILENO);
+  if (in < 0) {
+    ::close(STDIN_FILENO);
+  } else {
+    ::dup2(in, STDIN_FILENO);
+  }
   if (options.output == output_to::closed) {
     ::close(STDOUT_FILENO);
   } else {
     ::dup2(out, STDOUT_FILENO);
   }
   ::dup2(err, STDERR_FILENO);
+  // The flags belong to the open file, which the child alone uses.
+  if (options.nonblocking_input) {
+    set_nonblocking(STDIN_FILENO);
+  }
+  if (options.nonblocking_output) {
+    set_nonblocking(STDOUT_FILENO);
+  }
   ::execl(hanoi_path, "hanoi", static_cast<char*>(nullptr));
   ::_exit(127);
 }
@@ -112,9 +163,13 @@ child::child(child_options options)
     in_ = ::fcntl(controller, F_DUPFD_CLOEXEC, 0);
     out_fd_ = controller;
   } else {
-    make_pipe(input);
-    child_in = input[0];
-    in_ = input[1];
+    if (options.input == input_from::pipe) {
+      make_pipe(input);
+      child_in = input[0];
+      in_ = input[1];
+    } else {
+      child_in = open_input(options);
+    }
     if (options.output == output_to::pipe) {
       make_pipe(output);
       child_out = output[1];
@@ -140,7 +195,9 @@ child::child(child_options options)
     close_fd(child_out);
   }
   close_fd(error[1]);
-  ::fcntl(in_, F_SETFL, O_NONBLOCK);
+  if (in_ >= 0) {
+    ::fcntl(in_, F_SETFL, O_NONBLOCK);
+  }
 }
 
 child::~child() {
@@ -227,9 +284,11 @@ std::size_t child::read_until(std::string_view text, std::size_t from) {
       return at + text.size();
     }
     if (out_fd_ < 0 || !pump()) {
-      ADD_FAILURE() << "standard output never showed \"" << text
-                    << "\"; it holds:\n"
-                    << out_;
+      // The end alone: a runaway output can be megabytes long.
+      constexpr std::size_t shown = 2000;
+      ADD_FAILURE() << "standard output never showed \"" << text << "\"; of "
+                    << out_.size() << " bytes it ends with:\n"
+                    << out_.substr(out_.size() - std::min(out_.size(), shown));
       return std::string::npos;
     }
   }

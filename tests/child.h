@@ -20,9 +20,24 @@ enum class output_to {
   terminal,  // a pseudo-terminal, which is its standard input too
 };
 
+// Where the child's standard input comes from, when it is not the pipe
+// that the test writes (or, with output_to::terminal, the terminal).
+enum class input_from {
+  pipe,              // a pipe that the test writes
+  file,              // child_options::input_file, shared with the test
+  closed,            // no standard input at all
+  write_only,        // /dev/null, opened for writing only
+  directory,         // the root directory
+  hung_up_terminal,  // a pseudo-terminal whose other side has closed
+};
+
 struct child_options {
+  input_from input = input_from::pipe;
+  int input_file = -1;  // with input_from::file
   output_to output = output_to::pipe;
-  bool ignore_sigpipe = false;  // start the child with SIGPIPE ignored
+  bool ignore_sigpipe = false;      // start the child with SIGPIPE ignored
+  bool nonblocking_input = false;   // O_NONBLOCK on its standard input
+  bool nonblocking_output = false;  // O_NONBLOCK on its standard output
 };
 
 // What a finished child left behind.

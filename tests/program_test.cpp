@@ -2,23 +2,31 @@
 // failing outputs, compared byte for byte.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <string>
+#include <thread>
 
+#include "capture.h"
 #include "child.h"
 #include "reference.h"
+#include "same_text.h"
 #include "table.h"
 
 namespace {
 
 using hanoi_test::child;
 using hanoi_test::exited_with;
+using hanoi_test::input_from;
 using hanoi_test::killed_by;
 using hanoi_test::outcome;
 using hanoi_test::output_to;
 using hanoi_test::run_hanoi;
+using hanoi_test::same_text;
+using namespace std::chrono_literals;
 
 const std::string banner =
     "\n"
@@ -41,6 +49,12 @@ const std::string one = "A to C\n";
 const std::string two = "A to B\nA to C\nB to C\n";
 const std::string three =
     "A to C\nA to B\nC to B\nA to C\nB to A\nB to C\nA to C\n";
+
+std::string moves_of(int count) {
+  std::string lines;
+  hanoi_test::recursive_moves('A', 'C', 'B', count, lines);
+  return lines;
+}
 
 std::string turn(const std::string& moves) {
   return banner + prompt + header + moves;
@@ -140,6 +154,19 @@ TEST(Dialogue, AnswersEachLineAsItArrives) {
   EXPECT_TRUE(exited_with(result, 0));
 }
 
+// A refused answer gets its hint and the question again at once, before
+// the rest of its line has arrived.
+TEST(Dialogue, RefusesAnAnswerBeforeItsLineEnds) {
+  child hanoi;
+  const std::size_t seen = hanoi.read_until(prompt);
+  hanoi.send("abc");
+  hanoi.read_until(no_number + prompt, seen);
+  hanoi.send(" rest of the line\n1\n0\n");
+  const outcome result = hanoi.finish();
+  EXPECT_EQ(result.out, refused_turn(no_number, one) + last_turn);
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
 // On a terminal the prompt shows before anything is typed, and the
 // answer's moves follow the Enter.
 TEST(Dialogue, PromptIsOnTheTerminalBeforeAnyInput) {
@@ -162,7 +189,7 @@ TEST(Dialogue, PromptIsOnTheTerminalBeforeAnyInput) {
 TEST(LargeCount, StartsAtOnceWithTheRightMoves) {
   constexpr int disks = 16;
   constexpr std::size_t line_size = 7;
-  for (const int count : {31, 63, 64, 65, 1'000'000, 2147483647}) {
+  for (const int count : {31, 40, 63, 64, 65, 1'000'000, 2147483647}) {
     SCOPED_TRACE(count);
     std::string expected;
     const bool even = (count - disks) % 2 == 0;
@@ -174,7 +201,9 @@ TEST(LargeCount, StartsAtOnceWithTheRightMoves) {
     hanoi.send(std::to_string(count) + "\n");
     const std::size_t moves_begin = hanoi.read_until(header);
     hanoi.read_at_least(moves_begin + (std::size_t{1} << disks) * line_size);
-    EXPECT_EQ(hanoi.out().substr(moves_begin, expected.size()), expected);
+    EXPECT_TRUE(same_text(
+        std::string_view(hanoi.out()).substr(moves_begin, expected.size()),
+        expected));
     hanoi.close_output();
     const outcome result = hanoi.finish();
     EXPECT_TRUE(killed_by(result, SIGPIPE));
@@ -220,5 +249,100 @@ TEST(WriteFailure, ReaderGoneWithSigpipeIgnored) {
             "hanoi: cannot write to standard output: Broken pipe\n");
   EXPECT_TRUE(exited_with(result, 1));
 }
+
+// A non-blocking standard input that has nothing yet is waited on, not
+// taken for the end: an answer that arrives late, and in two pieces, is
+// read whole.
+TEST(NonBlocking, InputIsWaitedFor) {
+  child hanoi({.nonblocking_input = true});
+  hanoi.read_until(prompt);
+  std::this_thread::sleep_for(200ms);
+  hanoi.send("1");
+  std::this_thread::sleep_for(200ms);
+  hanoi.send("2\n0\n");
+  const outcome result = hanoi.finish();
+  EXPECT_TRUE(same_text(result.out, turn(moves_of(12)) + last_turn));
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
+// A non-blocking standard output whose reader pauses is waited on too:
+// every byte arrives, none twice.
+TEST(NonBlocking, OutputIsWaitedFor) {
+  child hanoi({.nonblocking_output = true});
+  hanoi.send("16\n0\n");
+  // Far more than a pipe holds: the program meets a full pipe and waits.
+  std::this_thread::sleep_for(300ms);
+  const outcome result = hanoi.finish();
+  EXPECT_TRUE(same_text(result.out, turn(moves_of(16)) + last_turn));
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
+struct read_failure_case {
+  const char* name;
+  input_from input;
+  const char* message;
+};
+
+const read_failure_case read_failure_cases[] = {
+    {"ClosedInput", input_from::closed,
+     "hanoi: cannot read standard input: Bad file descriptor\n"},
+    {"WriteOnlyInput", input_from::write_only,
+     "hanoi: cannot read standard input: Bad file descriptor\n"},
+    {"Directory", input_from::directory,
+     "hanoi: cannot read standard input: Is a directory\n"},
+    {"HungUpTerminal", input_from::hung_up_terminal,
+     "hanoi: cannot read standard input: Input/output error\n"},
+};
+
+class ReadFailure : public testing::TestWithParam<read_failure_case> {};
+
+// A failed read is no answer: the program says why and stops, with nothing
+// written after the question it could not read the answer to.
+TEST_P(ReadFailure, StopsAtOnceWithAMessage) {
+  const read_failure_case& c = GetParam();
+  const outcome result = run_hanoi("", {.input = c.input});
+  EXPECT_EQ(result.out, banner + prompt);
+  EXPECT_EQ(result.err, c.message);
+  EXPECT_TRUE(exited_with(result, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ReadFailure,
+                         testing::ValuesIn(read_failure_cases),
+                         hanoi_test::row_name{});
+
+struct seekable_case {
+  const char* name;
+  std::string content;
+  off_t start;  // where the input stands when the program gets it
+  off_t end;    // where it must stand when the program has ended
+};
+
+const seekable_case seekable_cases[] = {
+    {"PlainAnswer", "1\n0\nREST\n", 0, 3},
+    {"AfterARefusedLine", "abc\n0\nREST\n", 0, 5},
+    {"TwoAnswersOnOneLine", "1 0 REST\n", 0, 3},
+    {"HandedOverPastItsStart", "SKIP\n1\n0\nREST\n", 5, 8},
+    {"EndOfInput", "1\n", 0, 2},
+};
+
+class SeekableInput : public testing::TestWithParam<seekable_case> {};
+
+// What the dialogue did not take is left for the next reader of the file.
+TEST_P(SeekableInput, IsLeftJustAfterTheLastAnswer) {
+  const seekable_case& c = GetParam();
+  const int file = hanoi_test::memory_file(c.content);
+  ASSERT_EQ(::lseek(file, c.start, SEEK_SET), c.start);
+  const outcome result =
+      run_hanoi("", {.input = input_from::file, .input_file = file});
+  EXPECT_TRUE(exited_with(result, 0));
+  EXPECT_EQ(::lseek(file, 0, SEEK_CUR), c.end);
+  ::close(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SeekableInput,
+                         testing::ValuesIn(seekable_cases),
+                         hanoi_test::row_name{});
 
 }  // namespace
