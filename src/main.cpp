@@ -5,11 +5,15 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "count.h"
 #include "moves.h"
+#include "options.h"
 #include "output.h"
 
 namespace {
@@ -70,7 +74,14 @@ std::int32_t ask_count(hanoi::count_reader& input) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // argv[0] is the program's name, when there is one at all.
+  const std::span<const char* const> command_line(
+      argv, static_cast<std::size_t>(argc));
+  if (const std::optional<int> status = hanoi::answer_arguments(
+          command_line.empty() ? command_line : command_line.subspan(1))) {
+    return *status;
+  }
   hanoi::count_reader input(STDIN_FILENO);
   for (;;) {
     write_banner();

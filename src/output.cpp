@@ -1,7 +1,6 @@
 #include "output.h"
 
 #include <poll.h>
-#include <sys/uio.h>
 
 #include <array>
 #include <cerrno>
@@ -29,24 +28,35 @@ int wait_for_output() {
   return 0;
 }
 
+// Best effort: if standard error fails there is nobody left to tell.
+void write_error_bytes(std::string_view bytes) {
+  [[maybe_unused]] const ssize_t ignored =
+      ::write(STDERR_FILENO, bytes.data(), bytes.size());
+}
+
 }  // namespace
 
+void write_error(std::initializer_list<std::string_view> pieces) {
+  // Standard error is unbuffered, so the line is put together here first.
+  std::array<char, 1024> line{};
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) {
+    if (piece.size() > line.size() - size) {
+      // Too long to put together (an argument of kilobytes): the pieces go
+      // out one by one instead, whole.
+      for (const std::string_view each : pieces) {
+        write_error_bytes(each);
+      }
+      return;
+    }
+    std::memcpy(line.data() + size, piece.data(), piece.size());
+    size += piece.size();
+  }
+  write_error_bytes({line.data(), size});
+}
+
 void fail(std::string_view what, int error) {
-  static constexpr std::string_view prefix = "hanoi: ";
-  static constexpr std::string_view separator = ": ";
-  const char* reason = std::strerror(error);
-  // const_cast: iovec is shared by readv and writev; writev never writes
-  // through it.
-  const std::array<iovec, 5> message{{
-      {const_cast<char*>(prefix.data()), prefix.size()},
-      {const_cast<char*>(what.data()), what.size()},
-      {const_cast<char*>(separator.data()), separator.size()},
-      {const_cast<char*>(reason), std::strlen(reason)},
-      {const_cast<char*>("\n"), 1},
-  }};
-  // Best effort: if standard error is gone too there is nobody left to tell.
-  [[maybe_unused]] const ssize_t ignored =
-      ::writev(STDERR_FILENO, message.data(), message.size());
+  write_error({"hanoi: ", what, ": ", std::strerror(error), "\n"});
   std::exit(EXIT_FAILURE);
 }
 

@@ -5,9 +5,15 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string_view>
 
 namespace hanoi {
+
+// Writes `pieces` to standard error, one after the other, in one write, so
+// that a line made of them stays whole. Best effort: if standard error
+// fails there is nobody left to tell.
+void write_error(std::initializer_list<std::string_view> pieces);
 
 // Prints "hanoi: <what>: <reason>" on standard error, the reason being the
 // text of the errno value `error`, and ends the program with exit status 1.

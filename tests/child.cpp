@@ -84,7 +84,8 @@ void set_nonblocking(int fd) {
 }
 
 // Runs in the child after fork: only async-signal-safe calls until exec.
-[[noreturn]] void exec_hanoi(const child_options& options, int in, int out,
+[[noreturn]] void exec_hanoi(const child_options& options,
+                             const std::vector<char*>& argv, int in, int out,
                              int err) {
   (void)::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
   if (options.output == output_to::terminal) {
@@ -108,7 +109,7 @@ void set_nonblocking(int fd) {
   if (options.nonblocking_output) {
     set_nonblocking(STDOUT_FILENO);
   }
-  ::execl(hanoi_path, "hanoi", static_cast<char*>(nullptr));
+  ::execv(hanoi_path, argv.data());
   ::_exit(127);
 }
 
@@ -183,12 +184,21 @@ child::child(child_options options)
   }
   err_fd_ = error[0];
 
+  // Made before fork: the child may not allocate.
+  std::vector<std::string> words{"hanoi"};
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
   pid_ = ::fork();
   if (pid_ < 0) {
     fail_system("fork");
   }
   if (pid_ == 0) {
-    exec_hanoi(options, child_in, child_out, error[1]);
+    exec_hanoi(options, argv, child_in, child_out, error[1]);
   }
   close_fd(child_in);
   if (!terminal_) {

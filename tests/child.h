@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hanoi_test {
 
@@ -38,6 +39,7 @@ struct child_options {
   bool ignore_sigpipe = false;      // start the child with SIGPIPE ignored
   bool nonblocking_input = false;   // O_NONBLOCK on its standard input
   bool nonblocking_output = false;  // O_NONBLOCK on its standard output
+  std::vector<std::string> arguments = {};  // after the program's name
 };
 
 // What a finished child left behind.

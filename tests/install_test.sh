@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix (install) or packages it as a
-# Debian package and unpacks that (package), then checks that the executable
-# and the manual page are where they belong and that the executable plays a
-# whole game: answer 2, then 0, compared byte for byte.
-# Usage: install_test.sh install|package BUILD_DIR SOURCE_DIR
+# Checks what installing and packaging the build produce:
+#   install  installs into a temporary prefix;
+#   package  packages it as a Debian package and unpacks that;
+#   lintian  packages it and runs lintian on the package, which must report
+#            no error, no warning and no hardening tag.
+# install and package check that every file is where it belongs and that
+# the executable plays a whole game: answer 2, then 0, compared byte for
+# byte.
+# Usage: install_test.sh install|package|lintian BUILD_DIR SOURCE_DIR
 set -euo pipefail
 mode=$1 build=$2 source=$3
 tmp=$(mktemp -d)
@@ -14,29 +18,58 @@ plays_a_game() {
   cmp "$tmp/transcript" "$source/tests/data/two_then_zero.txt"
 }
 
+# Fails unless every file named after the first argument is in the list of
+# files that it names.
+holds() {
+  local list=$1
+  shift
+  for file; do
+    grep -qx -- "$file" "$list" || {
+      echo "$file is missing; there are:"
+      cat "$list"
+      exit 1
+    }
+  done
+}
+
+make_package() {
+  (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" \
+    -B "$tmp/package" >/dev/null)
+  echo "$tmp"/package/*.deb
+}
+
 case $mode in
   install)
     cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
-    test -f "$tmp/prefix/share/man/man6/hanoi.6"
+    (cd "$tmp/prefix" && find . -type f) >"$tmp/contents"
+    holds "$tmp/contents" ./bin/hanoi ./share/man/man6/hanoi.6.gz \
+      ./share/doc/hanoi/changelog.gz ./share/doc/hanoi/LICENSE
     plays_a_game "$tmp/prefix/bin/hanoi"
     ;;
   package)
-    (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" \
-      -B "$tmp/package" >/dev/null)
-    deb=$(echo "$tmp"/package/*.deb)
+    deb=$(make_package)
     dpkg-deb -c "$deb" | awk '{ print $NF }' >"$tmp/contents"
-    for file in ./usr/bin/hanoi ./usr/share/man/man6/hanoi.6; do
-      grep -qx -- "$file" "$tmp/contents" || {
-        echo "the package lacks $file; it holds:"
-        cat "$tmp/contents"
-        exit 1
-      }
-    done
+    holds "$tmp/contents" ./usr/games/hanoi ./usr/share/man/man6/hanoi.6.gz \
+      ./usr/share/doc/hanoi/changelog.gz \
+      ./usr/share/doc/hanoi/changelog.Debian.gz \
+      ./usr/share/doc/hanoi/copyright
     dpkg-deb -x "$deb" "$tmp/root"
-    plays_a_game "$tmp/root/usr/bin/hanoi"
+    # The changelog is the project's own, the copyright file the licence's.
+    gzip -dc "$tmp/root/usr/share/doc/hanoi/changelog.gz" |
+      cmp - "$source/CHANGELOG.md"
+    grep -q '^License: Expat$' "$tmp/root/usr/share/doc/hanoi/copyright"
+    plays_a_game "$tmp/root/usr/games/hanoi"
+    ;;
+  lintian)
+    deb=$(make_package)
+    # lintian warns when run as root, which CI does; that is no finding.
+    lintian --fail-on error,warning "$deb" 2>/dev/null | tee "$tmp/findings"
+    if grep -q hardening "$tmp/findings"; then
+      exit 1
+    fi
     ;;
   *)
-    echo "usage: install_test.sh install|package BUILD_DIR SOURCE_DIR" >&2
+    echo "usage: install_test.sh install|package|lintian BUILD_DIR SOURCE_DIR" >&2
     exit 2
     ;;
 esac

@@ -9,12 +9,14 @@
 #include <cstddef>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "capture.h"
 #include "child.h"
 #include "reference.h"
 #include "same_text.h"
 #include "table.h"
+#include "version.h"
 
 namespace {
 
@@ -344,5 +346,80 @@ TEST_P(SeekableInput, IsLeftJustAfterTheLastAnswer) {
 INSTANTIATE_TEST_SUITE_P(Inputs, SeekableInput,
                          testing::ValuesIn(seekable_cases),
                          hanoi_test::row_name{});
+
+const std::string usage_error_hint =
+    "Try 'hanoi --help' for more information.\n";
+
+struct arguments_case {
+  const char* name;
+  std::vector<std::string> arguments;
+  int exit_status;
+  std::string out;  // a prefix of standard output
+  std::string err;
+};
+
+const arguments_case arguments_cases[] = {
+    {"Help", {"--help"}, 0, "Usage: hanoi [--help | --version]\n", ""},
+    {"Version", {"--version"}, 0, std::string(hanoi::version_line), ""},
+    {"Count",
+     {"5"},
+     2,
+     "",
+     "hanoi: unexpected argument '5'\n" + usage_error_hint},
+    {"UnknownOption",
+     {"-h"},
+     2,
+     "",
+     "hanoi: unexpected argument '-h'\n" + usage_error_hint},
+    {"HelpAndMore",
+     {"--help", "extra"},
+     2,
+     "",
+     "hanoi: unexpected argument 'extra'\n" + usage_error_hint},
+    {"VersionTwice",
+     {"--version", "--version"},
+     2,
+     "",
+     "hanoi: unexpected argument '--version'\n" + usage_error_hint},
+    {"EmptyArgument",
+     {""},
+     2,
+     "",
+     "hanoi: unexpected argument ''\n" + usage_error_hint},
+};
+
+class Arguments : public testing::TestWithParam<arguments_case> {};
+
+// An argument is answered without a dialogue and without reading standard
+// input: a script that pipes answers in loses none of them.
+TEST_P(Arguments, AreAnsweredWithoutTouchingStandardInput) {
+  const arguments_case& c = GetParam();
+  const int answers = hanoi_test::memory_file("2\n0\n");
+  const outcome result = run_hanoi("", {.input = input_from::file,
+                                        .input_file = answers,
+                                        .arguments = c.arguments});
+  EXPECT_TRUE(exited_with(result, c.exit_status));
+  EXPECT_EQ(result.out.substr(0, c.out.size()), c.out);
+  if (c.out.empty()) {
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(result.out.find(prompt), std::string::npos);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(::lseek(answers, 0, SEEK_CUR), 0);
+  ::close(answers);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, Arguments,
+                         testing::ValuesIn(arguments_cases),
+                         hanoi_test::row_name{});
+
+// The usage text says what the program does and how it ends.
+TEST(Arguments, HelpNamesTheOptionsAndTheExitStatuses) {
+  const outcome result = run_hanoi("", {.arguments = {"--help"}});
+  for (const char* part : {"--help", "--version", "standard input",
+                           "Exit status: 0", "1 when", "2 for"}) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << part;
+  }
+}
 
 }  // namespace
