@@ -38,7 +38,8 @@ void write_error_bytes(std::string_view bytes) {
 
 void write_error(std::initializer_list<std::string_view> pieces) {
   // Standard error is unbuffered, so the line is put together here first.
-  std::array<char, 1024> line{};
+  constexpr std::size_t longest_line = 1024;
+  std::array<char, longest_line> line{};
   std::size_t size = 0;
   for (const std::string_view piece : pieces) {
     if (piece.size() > line.size() - size) {

@@ -140,7 +140,7 @@ bool killed_by(const outcome& result, int signal_number) {
          WTERMSIG(result.wait_status) == signal_number;
 }
 
-child::child(child_options options)
+child::child(const child_options& options)
     : terminal_(options.output == output_to::terminal),
       deadline_(std::chrono::steady_clock::now() + time_limit) {
   // The test must outlive a child that stops reading its input.
@@ -188,6 +188,7 @@ child::child(child_options options)
   std::vector<std::string> words{"hanoi"};
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }
@@ -334,7 +335,7 @@ outcome child::finish() {
   return result;
 }
 
-outcome run_hanoi(std::string_view input, child_options options) {
+outcome run_hanoi(std::string_view input, const child_options& options) {
   child hanoi(options);
   hanoi.send(input);
   return hanoi.finish();

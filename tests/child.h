@@ -60,7 +60,7 @@ bool killed_by(const outcome& result, int signal_number);
 // pipe and wait for the other.
 class child {
  public:
-  explicit child(child_options options = {});
+  explicit child(const child_options& options = {});
   ~child();
   child(const child&) = delete;
   child& operator=(const child&) = delete;
@@ -103,6 +103,6 @@ class child {
 };
 
 // Runs hanoi to its end with `input` on standard input (then closed).
-outcome run_hanoi(std::string_view input, child_options options = {});
+outcome run_hanoi(std::string_view input, const child_options& options = {});
 
 }  // namespace hanoi_test
