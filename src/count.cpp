@@ -1,11 +1,9 @@
 #include "count.h"
 
-#include <poll.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstddef>
 #include <cstdint>
+
+#include "platform.h"
 
 namespace hanoi {
 namespace {
@@ -19,26 +17,12 @@ bool is_space(int c) {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-// EWOULDBLOCK is EAGAIN on Linux, but not on every system.
-bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
-
-// Waits, without using the processor, until `fd` has input or has reached
-// its end. Returns 0, or the errno of a failed poll(2).
-int wait_for_input(int fd) {
-  pollfd ready{fd, POLLIN, 0};
-  while (::poll(&ready, 1, -1) < 0) {
-    if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 void count_reader::refill() {
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    const std::ptrdiff_t got =
+        platform::read_some(fd_, buffer_.data(), buffer_.size());
     if (got > 0) {
       begin_ = 0;
       end_ = static_cast<std::size_t>(got);
@@ -48,12 +32,14 @@ void count_reader::refill() {
       at_end_ = true;
       return;
     }
-    if (errno == EINTR) {
+    const int error = platform::last_error();
+    if (platform::interrupted(error)) {
       continue;
     }
     // A non-blocking input that has nothing yet: wait for it, as a blocking
     // read would, and never take "nothing yet" for the end.
-    error_ = would_block(errno) ? wait_for_input(fd_) : errno;
+    error_ = platform::would_block(error) ? platform::wait_for_input(fd_)
+                                          : error;
     if (error_ != 0) {
       at_end_ = true;
       return;
@@ -136,14 +122,8 @@ void count_reader::discard_line() {
 }
 
 void count_reader::give_back() {
-  const std::size_t unread = end_ - begin_;
-  if (unread > 0) {
-    // Relative to where the input stands, so that an input handed over at
-    // any offset is counted from there. Where it cannot seek, lseek(2)
-    // fails with ESPIPE and changes nothing, which is all there is to do.
-    (void)::lseek(fd_, -static_cast<off_t>(unread), SEEK_CUR);
-    begin_ = end_;
-  }
+  platform::give_back(fd_, end_ - begin_);
+  begin_ = end_;
 }
 
 }  // namespace hanoi

@@ -22,12 +22,12 @@ struct read_result {
   int error;           // the errno of the failure when status is failed
 };
 
-// Reads one input stream through a small fixed buffer. It calls read(2) only
-// when the buffer is empty and takes whatever has arrived, so an answer is
-// seen as soon as its line comes in, and memory does not grow with the
-// input. On a descriptor in non-blocking mode it waits with poll(2) until
-// input arrives, without changing the descriptor's flags. An interrupted
-// read is retried. Any other failure of read(2) is final: the read that
+// Reads one input stream through a small fixed buffer. It reads from the
+// system only when the buffer is empty and takes whatever has arrived, so
+// an answer is seen as soon as its line comes in, and memory does not grow
+// with the input. On a descriptor in non-blocking mode it waits (with
+// poll(2)) until input arrives, without changing the descriptor's flags. An
+// interrupted read is retried. Any other failure is final: the read that
 // meets it, and every later one, returns failed.
 class count_reader {
  public:
@@ -47,7 +47,8 @@ class count_reader {
   // Gives the bytes read ahead but not taken back to the input by moving
   // its offset back over them, so that whoever reads the input next starts
   // right after the last byte taken. Does nothing where the input cannot
-  // seek (a pipe, a terminal). The reader is not to be used after it.
+  // seek (a pipe, a terminal), nor on Windows (see platform.h). The reader
+  // is not to be used after it.
   void give_back();
 
   // How many bytes of the input have been taken so far.

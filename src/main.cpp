@@ -3,8 +3,6 @@
 // writes the shortest sequence of moves that carries them to peg C; a count
 // of zero or less ends the program.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +13,7 @@
 #include "moves.h"
 #include "options.h"
 #include "output.h"
+#include "platform.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ int main(int argc, char** argv) {
           command_line.empty() ? command_line : command_line.subspan(1))) {
     return *status;
   }
-  hanoi::count_reader input(STDIN_FILENO);
+  hanoi::count_reader input(hanoi::platform::standard_input);
   for (;;) {
     write_banner();
     const std::int32_t count = ask_count(input);

@@ -1,37 +1,21 @@
 #include "output.h"
 
-#include <poll.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform.h"
 
 namespace hanoi {
 namespace {
 
 constexpr std::string_view cannot_write = "cannot write to standard output";
 
-// EWOULDBLOCK is EAGAIN on Linux, but not on every system.
-bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
-
-// Waits, without using the processor, until standard output takes more (or
-// has failed, which the next write reports). Returns 0, or the errno of a
-// failed poll(2).
-int wait_for_output() {
-  pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-  while (::poll(&ready, 1, -1) < 0) {
-    if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
-}
-
 // Best effort: if standard error fails there is nobody left to tell.
 void write_error_bytes(std::string_view bytes) {
-  [[maybe_unused]] const ssize_t ignored =
-      ::write(STDERR_FILENO, bytes.data(), bytes.size());
+  [[maybe_unused]] const std::ptrdiff_t ignored = platform::write_some(
+      platform::standard_error, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -57,11 +41,11 @@ void write_error(std::initializer_list<std::string_view> pieces) {
 }
 
 void fail(std::string_view what, int error) {
-  write_error({"hanoi: ", what, ": ", std::strerror(error), "\n"});
+  write_error({"hanoi: ", what, ": ", platform::error_text(error), "\n"});
   std::exit(EXIT_FAILURE);
 }
 
-void finish_write(std::string_view text, ssize_t written) {
+void finish_write(std::string_view text, std::ptrdiff_t written) {
   for (;;) {
     if (written > 0) {
       text.remove_prefix(static_cast<std::size_t>(written));
@@ -69,17 +53,22 @@ void finish_write(std::string_view text, ssize_t written) {
         return;
       }
     } else if (written == 0) {
-      // write(2) of a non-empty buffer does not return 0 on a working file,
-      // and leaves errno as it was; going round again could spin for ever.
+      // A write of a non-empty buffer does not take nothing on a working
+      // file, and leaves errno as it was; going round again could spin for
+      // ever.
       fail(cannot_write, EIO);
-    } else if (would_block(errno)) {
-      if (const int error = wait_for_output(); error != 0) {
-        fail(cannot_write, error);
+    } else if (const int error = platform::last_error();
+               platform::would_block(error)) {
+      if (const int wait_error =
+              platform::wait_for_output(platform::standard_output);
+          wait_error != 0) {
+        fail(cannot_write, wait_error);
       }
-    } else if (errno != EINTR) {
-      fail(cannot_write, errno);
+    } else if (!platform::interrupted(error)) {
+      fail(cannot_write, error);
     }
-    written = ::write(STDOUT_FILENO, text.data(), text.size());
+    written = platform::write_some(platform::standard_output, text.data(),
+                                   text.size());
   }
 }
 

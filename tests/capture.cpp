@@ -1,8 +1,13 @@
 #include "capture.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -16,7 +21,8 @@ namespace {
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const auto written =
+        ::write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
     if (written <= 0) {
       fail_system("write");
     }
@@ -26,38 +32,56 @@ void write_all(int fd, std::string_view bytes) {
 
 std::string read_all(int fd) {
   std::string content;
-  char buffer[65536];
+  std::array<char, 65536> buffer{};
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const auto got =
+        ::read(fd, buffer.data(), static_cast<unsigned>(buffer.size()));
     if (got < 0) {
       fail_system("read");
     }
     if (got == 0) {
       return content;
     }
-    content.append(buffer, static_cast<std::size_t>(got));
+    content.append(buffer.data(), static_cast<std::size_t>(got));
   }
+}
+
+// An empty file that no other process sees and that goes away with its
+// last descriptor: in memory where the system offers that, a temporary file
+// elsewhere. Binary on Windows too: no byte is changed on its way.
+int empty_file() {
+#if defined(MFD_CLOEXEC)
+  const int fd = ::memfd_create("hanoi-test", MFD_CLOEXEC);
+#else
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) {
+    fail_system("tmpfile");
+  }
+  const int fd = ::dup(::fileno(file));
+  (void)std::fclose(file);
+#endif
+  if (fd < 0) {
+    fail_system("a file for the test");
+  }
+  return fd;
 }
 
 }  // namespace
 
 int memory_file(std::string_view content) {
-  const int fd = ::memfd_create("hanoi-test", MFD_CLOEXEC);
-  if (fd < 0) {
-    fail_system("memfd_create");
-  }
+  const int fd = empty_file();
   write_all(fd, content);
   ::lseek(fd, 0, SEEK_SET);
   return fd;
 }
 
 std::string capture_stdout(const std::function<void()>& body) {
-  const int file = memory_file("");
+  const int file = empty_file();
   (void)std::fflush(stdout);  // nothing the test printed may land in the file
-  const int saved = ::dup(STDOUT_FILENO);
-  ::dup2(file, STDOUT_FILENO);
+  const int saved = ::dup(1);
+  ::dup2(file, 1);
   body();
-  ::dup2(saved, STDOUT_FILENO);
+  ::dup2(saved, 1);
   ::close(saved);
   ::lseek(file, 0, SEEK_SET);
   std::string written = read_all(file);

@@ -1,5 +1,5 @@
-// capture.h: memory files standing in for standard input and output in the
-// unit tests.
+// capture.h: memory files (temporary files where the system has no files
+// in memory) standing in for standard input and output in the unit tests.
 #pragma once
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,10 +31,32 @@ constexpr auto time_limit = 60s;
   throw std::system_error(errno, std::generic_category(), what);
 }
 
+void close_on_exec(int fd) { ::fcntl(fd, F_SETFD, FD_CLOEXEC); }
+
 void make_pipe(std::array<int, 2>& ends) {
-  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-    fail_system("pipe2");
+  if (::pipe(ends.data()) != 0) {
+    fail_system("pipe");
   }
+  close_on_exec(ends[0]);
+  close_on_exec(ends[1]);
+}
+
+// Opens a pseudo-terminal: its controller's side, and its terminal's side,
+// which is not made the test's controlling terminal. Both are closed on
+// exec.
+void open_terminal(int& controller, int& terminal) {
+  controller = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (controller < 0 || ::grantpt(controller) != 0 ||
+      ::unlockpt(controller) != 0) {
+    fail_system("posix_openpt");
+  }
+  const char* name = ::ptsname(controller);
+  terminal = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY);
+  if (terminal < 0) {
+    fail_system("open the terminal's side");
+  }
+  close_on_exec(controller);
+  close_on_exec(terminal);
 }
 
 void close_fd(int& fd) {
@@ -65,11 +87,8 @@ int open_input(const child_options& options) {
       // The controller's side of a pseudo-terminal reads as EIO once the
       // terminal's side has closed.
       int terminal = -1;
-      if (::openpty(&fd, &terminal, nullptr, nullptr, nullptr) != 0) {
-        fail_system("openpty");
-      }
+      open_terminal(fd, terminal);
       ::close(terminal);
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
       break;
     }
   }
@@ -155,11 +174,7 @@ child::child(const child_options& options)
   if (terminal_) {
     int terminal = -1;
     int controller = -1;
-    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) {
-      fail_system("openpty");
-    }
-    ::fcntl(controller, F_SETFD, FD_CLOEXEC);
-    ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+    open_terminal(controller, terminal);
     child_in = child_out = terminal;
     in_ = ::fcntl(controller, F_DUPFD_CLOEXEC, 0);
     out_fd_ = controller;

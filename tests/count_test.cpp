@@ -3,17 +3,11 @@
 #include "count.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "capture.h"
 #include "table.h"
@@ -128,33 +122,6 @@ TEST(ReadCount, ReportsAFailedRead) {
     EXPECT_EQ(result.status, read_status::failed);
     EXPECT_EQ(result.error, EBADF);
   }
-}
-
-// A signal that interrupts a read which waits on a pipe is no end of the
-// input: the reader goes on and takes the answer that comes after it.
-TEST(ReadCount, RetriesAReadInterruptedByASignal) {
-  struct sigaction quiet {};
-  quiet.sa_handler = [](int) {};  // no SA_RESTART: read(2) fails with EINTR
-  struct sigaction saved {};
-  ASSERT_EQ(::sigaction(SIGUSR1, &quiet, &saved), 0);
-  std::array<int, 2> ends{};
-  ASSERT_EQ(::pipe(ends.data()), 0);
-  const pthread_t reading = ::pthread_self();
-  std::thread writer([&] {
-    using namespace std::chrono_literals;
-    std::this_thread::sleep_for(100ms);
-    ::pthread_kill(reading, SIGUSR1);
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(::write(ends[1], "7\n", 2), 2);
-    ::close(ends[1]);
-  });
-  hanoi::count_reader reader(ends[0]);
-  const hanoi::read_result result = reader.read_count();
-  writer.join();
-  EXPECT_EQ(result.status, read_status::ok);
-  EXPECT_EQ(result.count, 7);
-  ::close(ends[0]);
-  ::sigaction(SIGUSR1, &saved, nullptr);
 }
 
 }  // namespace

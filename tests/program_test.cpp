@@ -230,6 +230,9 @@ class WriteFailure : public testing::TestWithParam<write_failure_case> {};
 
 TEST_P(WriteFailure, StopsAtOnceWithAMessage) {
   const write_failure_case& c = GetParam();
+  if (c.output == output_to::dev_full && ::access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "this system has no /dev/full";
+  }
   const outcome result = run_hanoi("30\n", {.output = c.output});
   EXPECT_EQ(result.err, c.message);
   EXPECT_TRUE(exited_with(result, 1));

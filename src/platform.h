@@ -1,0 +1,65 @@
+// platform.h: everything the program asks of the operating system, behind
+// one small interface: reading standard input, writing standard output and
+// standard error, waiting for a descriptor that is not ready, the cause and
+// text of a failure, and giving unread input back. platform_posix.h and
+// platform_windows.h implement it, inline, so that writing a line costs its
+// system call and little more. No other file of the program includes a
+// system header.
+#pragma once
+
+#include <cstddef>
+
+namespace hanoi::platform {
+
+inline constexpr int standard_input = 0;
+inline constexpr int standard_output = 1;
+inline constexpr int standard_error = 2;
+
+// Reads at most `size` bytes from `fd` into `into`. Returns how many were
+// read (0 at the end of the input), or -1 with the cause in last_error().
+inline std::ptrdiff_t read_some(int fd, char* into, std::size_t size);
+
+// Writes at most `size` bytes of `data` to `fd`. Returns how many were
+// taken, or -1 with the cause in last_error(). On Windows, standard output
+// and standard error are in text mode: every line end goes out as CR LF.
+inline std::ptrdiff_t write_some(int fd, const char* data, std::size_t size);
+
+// The errno value that says why the last read_some, write_some or wait
+// failed, made as precise as the system allows.
+inline int last_error();
+
+// True when `error` means "interrupted by a signal: try again".
+inline bool interrupted(int error);
+
+// True when `error` means "a non-blocking descriptor is not ready": nothing
+// to read yet, or no room to write yet. Never true on Windows, which has no
+// non-blocking descriptors.
+inline bool would_block(int error);
+
+// Waits, without using the processor, until `fd` has input (or has reached
+// its end or failed, which the next read reports). Returns 0, or the errno
+// value of the failure.
+inline int wait_for_input(int fd);
+
+// Waits, without using the processor, until `fd` takes more output (or has
+// failed, which the next write reports). Returns 0, or the errno value of
+// the failure.
+inline int wait_for_output(int fd);
+
+// A person's words for the errno value `error`.
+inline const char* error_text(int error);
+
+// Moves the offset of `fd` back by `unread` bytes, the input that was read
+// ahead but not taken, so that whoever reads it next starts there. Does
+// nothing where `fd` cannot seek (a pipe, a terminal), and nothing on
+// Windows, where text mode makes the bytes read differ from the bytes
+// stored.
+inline void give_back(int fd, std::size_t unread);
+
+}  // namespace hanoi::platform
+
+#if defined(_WIN32)
+#include "platform_windows.h"
+#else
+#include "platform_posix.h"
+#endif

@@ -1,0 +1,97 @@
+// Reading and writing when a signal interrupts the system call: POSIX only,
+// since Windows has no signals that interrupt a read or a write.
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "count.h"
+#include "output.h"
+#include "same_text.h"
+
+namespace {
+
+using hanoi::read_status;
+
+// Installs a handler for SIGUSR1 without SA_RESTART, so that a signal makes
+// a waiting read or write return early, for as long as it lives.
+class interrupting_signal {
+ public:
+  interrupting_signal() {
+    struct sigaction quiet {};
+    quiet.sa_handler = [](int) {};
+    EXPECT_EQ(::sigaction(SIGUSR1, &quiet, &saved_), 0);
+  }
+  ~interrupting_signal() { ::sigaction(SIGUSR1, &saved_, nullptr); }
+  interrupting_signal(const interrupting_signal&) = delete;
+  interrupting_signal& operator=(const interrupting_signal&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
+// A signal that interrupts a read which waits on a pipe is no end of the
+// input: the reader goes on and takes the answer that comes after it.
+TEST(ReadCount, RetriesAReadInterruptedByASignal) {
+  const interrupting_signal signal;  // read(2) fails with EINTR
+  std::array<int, 2> ends{};
+  ASSERT_EQ(::pipe(ends.data()), 0);
+  const pthread_t reading = ::pthread_self();
+  std::thread writer([&] {
+    using namespace std::chrono_literals;
+    std::this_thread::sleep_for(100ms);
+    ::pthread_kill(reading, SIGUSR1);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(::write(ends[1], "7\n", 2), 2);
+    ::close(ends[1]);
+  });
+  hanoi::count_reader reader(ends[0]);
+  const hanoi::read_result result = reader.read_count();
+  writer.join();
+  EXPECT_EQ(result.status, read_status::ok);
+  EXPECT_EQ(result.count, 7);
+  ::close(ends[0]);
+}
+
+// A large write to a pipe that a signal cuts short is completed: the reader
+// gets every byte once.
+TEST(WriteOut, CompletesAWriteCutShortByASignal) {
+  const interrupting_signal signal;  // write(2) returns short
+  std::array<int, 2> ends{};
+  ASSERT_EQ(::pipe(ends.data()), 0);
+  std::string text;
+  for (int i = 0; text.size() < 1'000'000; ++i) {
+    text += std::to_string(i) + "\n";
+  }
+  const pthread_t writing = ::pthread_self();
+  std::string received;
+  std::thread reader([&] {
+    // The pipe fills at once; the signal then finds the write waiting.
+    using namespace std::chrono_literals;
+    std::this_thread::sleep_for(100ms);
+    ::pthread_kill(writing, SIGUSR1);
+    std::array<char, 65536> buffer{};
+    for (ssize_t got = 0;
+         (got = ::read(ends[0], buffer.data(), buffer.size())) > 0;) {
+      received.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+  });
+  const int saved_stdout = ::dup(STDOUT_FILENO);
+  ::dup2(ends[1], STDOUT_FILENO);
+  ::close(ends[1]);
+  hanoi::write_out(text);
+  ::dup2(saved_stdout, STDOUT_FILENO);  // the pipe's last writer goes
+  ::close(saved_stdout);
+  reader.join();
+  ::close(ends[0]);
+  EXPECT_TRUE(hanoi_test::same_text(received, text));
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Checks the Windows program, hanoi.exe, from outside, as a user's shell
+# would run it:
+#   version   --version prints the version, with a CR LF line end;
+#   failures  a write to a full device or to a pipe whose reader has gone
+#             ends the program with exit status 1 and a message that names
+#             the cause;
+#   imports   the program loads only the system's own DLLs, so that it runs
+#             on a Windows machine with nothing else installed.
+# Usage: program_test.sh version VERSION COMMAND...
+#        program_test.sh failures COMMAND...
+#        program_test.sh imports OBJDUMP HANOI_EXE
+#   COMMAND is how to start the program (under Wine, say).
+set -euo pipefail
+mode=$1
+shift
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Fails with a message unless file $1 holds exactly the text $2.
+expect_file() {
+  if ! printf '%s' "$2" | cmp -s - "$1"; then
+    echo "expected $(printf '%s' "$2" | od -c | head -n 5)"
+    echo "got      $(od -c "$1" | head -n 5)"
+    exit 1
+  fi
+}
+
+case $mode in
+  version)
+    version=$1
+    shift
+    "$@" --version </dev/null >"$tmp/out" 2>"$tmp/err"
+    expect_file "$tmp/out" "hanoi $version"$'\r\n'
+    expect_file "$tmp/err" ''
+    ;;
+  failures)
+    # A full device.
+    if [[ -w /dev/full ]]; then
+      status=0
+      echo 30 | "$@" >/dev/full 2>"$tmp/err" || status=$?
+      ((status == 1)) || { echo "exit status $status on /dev/full"; exit 1; }
+      expect_file "$tmp/err" \
+        $'hanoi: cannot write to standard output: No space left on device\r\n'
+    else
+      echo "this system has no /dev/full: that case is left out"
+    fi
+    # A reader that takes the first line and goes: there is no SIGPIPE, so
+    # the next write fails, and the message says why.
+    echo 30 | {
+      "$@" 2>"$tmp/err" && echo 0 >"$tmp/status" || echo "$?" >"$tmp/status"
+    } | head -n 1 >/dev/null
+    status=$(<"$tmp/status")
+    ((status == 1)) || { echo "exit status $status with the reader gone"; exit 1; }
+    expect_file "$tmp/err" \
+      $'hanoi: cannot write to standard output: Broken pipe\r\n'
+    ;;
+  imports)
+    "$1" -p "$2" | awk '/DLL Name:/ { print $3 }' | sort -f >"$tmp/dlls"
+    expect_file "$tmp/dlls" $'KERNEL32.dll\nmsvcrt.dll\n'
+    ;;
+  *)
+    echo "usage: see the head of $0" >&2
+    exit 2
+    ;;
+esac
+echo "$mode: as expected"
