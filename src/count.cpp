@@ -38,8 +38,8 @@ void count_reader::refill() {
     }
     // A non-blocking input that has nothing yet: wait for it, as a blocking
     // read would, and never take "nothing yet" for the end.
-    error_ = platform::would_block(error) ? platform::wait_for_input(fd_)
-                                          : error;
+    error_ =
+        platform::would_block(error) ? platform::wait_for_input(fd_) : error;
     if (error_ != 0) {
       at_end_ = true;
       return;

@@ -35,8 +35,8 @@ void finish_write(std::string_view text, std::ptrdiff_t written);
 // failure arrive here, and it is reported like any other ("Broken pipe").
 inline void write_out(std::string_view text) {
   // Inline so that a move line costs little more than its system call.
-  const std::ptrdiff_t written = platform::write_some(
-      platform::standard_output, text.data(), text.size());
+  const std::ptrdiff_t written =
+      platform::write_some(platform::standard_output, text.data(), text.size());
   if (written != static_cast<std::ptrdiff_t>(text.size())) [[unlikely]] {
     finish_write(text, written);
   }

@@ -17,8 +17,8 @@ namespace {
 struct partial_write_case {
   const char* name;
   std::ptrdiff_t written;  // what the first write returned
-  int error;         // errno when it returned -1
-  const char* rest;  // what must follow on standard output
+  int error;               // errno when it returned -1
+  const char* rest;        // what must follow on standard output
 };
 
 constexpr partial_write_case partial_write_cases[] = {
