@@ -13,6 +13,7 @@
 
 #include "capture.h"
 #include "reference.h"
+#include "same_text.h"
 #include "table.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST(MoveDisks, SolvesEveryCountUpTo18AsTheDefinitionDoes) {
     expect_solves(lines, count);
     std::string expected;
     recursive_moves('A', 'C', 'B', count, expected);
-    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(hanoi_test::same_text(lines, expected));
   }
 }
 
