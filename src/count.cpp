@@ -77,7 +77,7 @@ read_result count_reader::read_number() {
   }
   int c = peek();
   if (c == end_of_input) {
-    return {read_status::end_of_input, 0, 0};
+    return {read_status::end_of_input, 0};
   }
   const bool negative = c == '-';
   if (c == '+' || c == '-') {
@@ -85,7 +85,7 @@ read_result count_reader::read_number() {
     c = peek();
   }
   if (!is_digit(c)) {
-    return {read_status::not_a_number, 0, 0};
+    return {read_status::not_a_number, 0};
   }
   // The magnitude stops growing once it is past every value that fits, so a
   // number of any length is read in constant space.
@@ -100,16 +100,15 @@ read_result count_reader::read_number() {
   }
   if (negative) {
     if (magnitude > past_range) {
-      return {read_status::too_small, 0, 0};
+      return {read_status::too_small, 0};
     }
     return {read_status::ok,
-            static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude)),
-            0};
+            static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))};
   }
   if (magnitude >= past_range) {
-    return {read_status::too_large, 0, 0};
+    return {read_status::too_large, 0};
   }
-  return {read_status::ok, static_cast<std::int32_t>(magnitude), 0};
+  return {read_status::ok, static_cast<std::int32_t>(magnitude)};
 }
 
 void count_reader::discard_line() {

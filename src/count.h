@@ -19,7 +19,7 @@ enum class read_status {
 struct read_result {
   read_status status;
   std::int32_t count;  // meaningful only when status is ok
-  int error;           // the errno of the failure when status is failed
+  int error = 0;       // the errno of the failure when status is failed
 };
 
 // Reads one input stream through a small fixed buffer. It reads from the
