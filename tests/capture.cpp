@@ -30,22 +30,6 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-std::string read_all(int fd) {
-  std::string content;
-  std::array<char, 65536> buffer{};
-  for (;;) {
-    const auto got =
-        ::read(fd, buffer.data(), static_cast<unsigned>(buffer.size()));
-    if (got < 0) {
-      fail_system("read");
-    }
-    if (got == 0) {
-      return content;
-    }
-    content.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-}
-
 // An empty file that no other process sees and that goes away with its
 // last descriptor: in memory where the system offers that, a temporary file
 // elsewhere. Binary on Windows too: no byte is changed on its way.
@@ -75,14 +59,34 @@ int memory_file(std::string_view content) {
   return fd;
 }
 
-std::string capture_stdout(const std::function<void()>& body) {
-  const int file = empty_file();
-  (void)std::fflush(stdout);  // nothing the test printed may land in the file
+std::string read_all(int fd) {
+  std::string content;
+  std::array<char, 65536> buffer{};
+  for (;;) {
+    const auto got =
+        ::read(fd, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (got < 0) {
+      fail_system("read");
+    }
+    if (got == 0) {
+      return content;
+    }
+    content.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+}
+
+void with_stdout(int fd, const std::function<void()>& body) {
+  (void)std::fflush(stdout);  // nothing the test printed may land in `fd`
   const int saved = ::dup(1);
-  ::dup2(file, 1);
+  ::dup2(fd, 1);
   body();
   ::dup2(saved, 1);
   ::close(saved);
+}
+
+std::string capture_stdout(const std::function<void()>& body) {
+  const int file = empty_file();
+  with_stdout(file, body);
   ::lseek(file, 0, SEEK_SET);
   std::string written = read_all(file);
   ::close(file);

@@ -8,6 +8,10 @@
 
 namespace hanoi_test {
 
+// Runs `body` with standard output sent to `fd`, and then puts standard
+// output back as it was.
+void with_stdout(int fd, const std::function<void()>& body);
+
 // Runs `body` with standard output sent to a memory file and returns every
 // byte it wrote there.
 std::string capture_stdout(const std::function<void()>& body);
@@ -15,5 +19,8 @@ std::string capture_stdout(const std::function<void()>& body);
 // Opens a memory file that holds `content`, positioned at its start, for
 // reading. The caller closes it.
 int memory_file(std::string_view content);
+
+// Reads `fd` to its end and returns every byte.
+std::string read_all(int fd);
 
 }  // namespace hanoi_test

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "capture.h"
 #include "count.h"
 #include "output.h"
 #include "same_text.h"
@@ -77,18 +78,10 @@ TEST(WriteOut, CompletesAWriteCutShortByASignal) {
     using namespace std::chrono_literals;
     std::this_thread::sleep_for(100ms);
     ::pthread_kill(writing, SIGUSR1);
-    std::array<char, 65536> buffer{};
-    for (ssize_t got = 0;
-         (got = ::read(ends[0], buffer.data(), buffer.size())) > 0;) {
-      received.append(buffer.data(), static_cast<std::size_t>(got));
-    }
+    received = hanoi_test::read_all(ends[0]);
   });
-  const int saved_stdout = ::dup(STDOUT_FILENO);
-  ::dup2(ends[1], STDOUT_FILENO);
-  ::close(ends[1]);
-  hanoi::write_out(text);
-  ::dup2(saved_stdout, STDOUT_FILENO);  // the pipe's last writer goes
-  ::close(saved_stdout);
+  hanoi_test::with_stdout(ends[1], [&] { hanoi::write_out(text); });
+  ::close(ends[1]);  // the pipe's last writer goes
   reader.join();
   ::close(ends[0]);
   EXPECT_TRUE(hanoi_test::same_text(received, text));
