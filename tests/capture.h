@@ -2,6 +2,7 @@
 // in memory) standing in for standard input and output in the unit tests.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ std::string capture_stdout(const std::function<void()>& body);
 // Opens a memory file that holds `content`, positioned at its start, for
 // reading. The caller closes it.
 int memory_file(std::string_view content);
+
+// Where the offset of `fd` stands.
+std::int64_t offset_of(int fd);
+
+// Closes `fd`.
+void close_file(int fd);
 
 // Reads `fd` to its end and returns every byte.
 std::string read_all(int fd);

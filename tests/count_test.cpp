@@ -66,7 +66,7 @@ TEST_P(ReadCount, ReturnsWhatTheInputSays) {
     EXPECT_EQ(result.count, c.count);
   }
   EXPECT_EQ(reader.consumed(), c.consumed);
-  ::close(fd);
+  hanoi_test::close_file(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ReadCount, testing::ValuesIn(read_cases),
@@ -94,7 +94,7 @@ TEST(ReadCount, TakesAMillionDigitNumberWhole) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.count, c.count);
     EXPECT_EQ(reader.consumed(), c.input.size() - 1);
-    ::close(fd);
+    hanoi_test::close_file(fd);
   }
 }
 
@@ -110,7 +110,7 @@ TEST(ReadCount, DiscardLineSkipsThroughTheLineEndOrToTheEnd) {
   reader.discard_line();
   EXPECT_EQ(reader.consumed(), 12U);
   EXPECT_EQ(reader.read_count().status, read_status::end_of_input);
-  ::close(fd);
+  hanoi_test::close_file(fd);
 }
 
 // A failed read is final, never the end of the input: the read that meets

@@ -9,8 +9,6 @@
 // A broken property prints what broke and aborts, which the fuzzer reports
 // with the input that did it.
 
-#include <unistd.h>
-
 #include <cctype>
 #include <charconv>
 #include <cstddef>
@@ -120,6 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     check(reader.consumed() > before, "a round took nothing: no end in sight");
   }
-  ::close(fd);
+  hanoi_test::close_file(fd);
   return 0;
 }
