@@ -26,7 +26,7 @@ struct read_result {
 // system only when the buffer is empty and takes whatever has arrived, so
 // an answer is seen as soon as its line comes in, and memory does not grow
 // with the input. On a descriptor in non-blocking mode it waits (with
-// poll(2)) until input arrives, without changing the descriptor's flags. An
+// select(2)) until input arrives, without changing the descriptor's flags. An
 // interrupted read is retried. Any other failure is final: the read that
 // meets it, and every later one, returns failed.
 class count_reader {

@@ -2,7 +2,7 @@
 // Linux, macOS, the BSDs.
 #pragma once
 
-#include <poll.h>
+#include <sys/select.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -31,21 +31,37 @@ inline bool would_block(int error) {
 
 namespace detail {
 
-inline int wait_for(int fd, short events) {
-  pollfd ready{fd, events, 0};
-  while (::poll(&ready, 1, -1) < 0) {
+// select(2) rather than poll(2): every POSIX system supports it for
+// terminals, pipes, sockets and files alike, where macOS's poll(2) reports
+// POLLNVAL at once for a terminal, which would turn the wait into a spin.
+// A descriptor that fails or ends while it is waited on counts as ready,
+// and the next read or write reports what happened.
+inline int wait_for(int fd, bool output) {
+  // An fd_set holds the descriptors below FD_SETSIZE alone.
+  if (fd < 0 || fd >= FD_SETSIZE) {
+    return EBADF;
+  }
+  for (;;) {
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(fd, &ready);
+    fd_set* const readable = output ? nullptr : &ready;
+    fd_set* const writable = output ? &ready : nullptr;
+    if (::select(fd + 1, readable, writable, nullptr, nullptr) >= 0) {
+      return 0;
+    }
+    // A signal ends the wait early on every system, SA_RESTART or not.
     if (errno != EINTR) {
       return errno;
     }
   }
-  return 0;
 }
 
 }  // namespace detail
 
-inline int wait_for_input(int fd) { return detail::wait_for(fd, POLLIN); }
+inline int wait_for_input(int fd) { return detail::wait_for(fd, false); }
 
-inline int wait_for_output(int fd) { return detail::wait_for(fd, POLLOUT); }
+inline int wait_for_output(int fd) { return detail::wait_for(fd, true); }
 
 inline const char* error_text(int error) { return std::strerror(error); }
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,12 +21,6 @@
 
 namespace hanoi_test {
 namespace {
-
-using namespace std::chrono_literals;
-
-// Long enough for a loaded machine and a sanitizer build; reached only when
-// something hangs.
-constexpr auto time_limit = 60s;
 
 [[noreturn]] void fail_system(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
@@ -83,10 +79,16 @@ int open_input(const child_options& options) {
       fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       break;
     case input_from::hung_up_terminal: {
-      // The controller's side of a pseudo-terminal reads as EIO once the
-      // terminal's side has closed.
+      // The controller's side of a pseudo-terminal gives what the
+      // terminal's side sent, and then, once that side has closed, EIO on
+      // Linux and the end of the input on macOS and the BSDs.
       int terminal = -1;
       open_terminal(fd, terminal);
+      const std::string& text = options.terminal_text;
+      if (!text.empty() && ::write(terminal, text.data(), text.size()) !=
+                               static_cast<ssize_t>(text.size())) {
+        fail_system("write to the terminal");
+      }
       ::close(terminal);
       break;
     }
@@ -146,6 +148,11 @@ void read_into(int& fd, std::string& into) {
   into.append(buffer.data(), static_cast<std::size_t>(got));
 }
 
+std::chrono::microseconds as_duration(const timeval& time) {
+  return std::chrono::seconds(time.tv_sec) +
+         std::chrono::microseconds(time.tv_usec);
+}
+
 }  // namespace
 
 bool exited_with(const outcome& result, int code) {
@@ -160,7 +167,7 @@ bool killed_by(const outcome& result, int signal_number) {
 
 child::child(const child_options& options)
     : terminal_(options.output == output_to::terminal),
-      deadline_(std::chrono::steady_clock::now() + time_limit) {
+      deadline_(std::chrono::steady_clock::now() + options.time_limit) {
   // The test must outlive a child that stops reading its input.
   (void)::signal(SIGPIPE, SIG_IGN);
 
@@ -342,11 +349,26 @@ outcome child::finish() {
     kill_and_reap();
     return result;
   }
-  if (::waitpid(pid_, &result.wait_status, 0) < 0) {
-    fail_system("waitpid");
+  rusage usage{};
+  if (::wait4(pid_, &result.wait_status, 0, &usage) < 0) {
+    fail_system("wait4");
   }
+  result.processor_time =
+      as_duration(usage.ru_utime) + as_duration(usage.ru_stime);
   pid_ = -1;
   return result;
+}
+
+bool hung_up_terminal_fails() {
+  int controller = -1;
+  int terminal = -1;
+  open_terminal(controller, terminal);
+  ::close(terminal);
+  std::array<char, 1> byte{};
+  const ssize_t got = ::read(controller, byte.data(), byte.size());
+  const bool failed = got < 0 && errno == EIO;
+  ::close(controller);
+  return failed;
 }
 
 outcome run_hanoi(std::string_view input, const child_options& options) {

@@ -29,7 +29,8 @@ enum class input_from {
   closed,            // no standard input at all
   write_only,        // /dev/null, opened for writing only
   directory,         // the root directory
-  hung_up_terminal,  // a pseudo-terminal whose other side has closed
+  hung_up_terminal,  // a pseudo-terminal whose other side has closed, after
+                     // sending child_options::terminal_text
 };
 
 struct child_options {
@@ -40,6 +41,11 @@ struct child_options {
   bool nonblocking_input = false;   // O_NONBLOCK on its standard input
   bool nonblocking_output = false;  // O_NONBLOCK on its standard output
   std::vector<std::string> arguments = {};  // after the program's name
+  std::string terminal_text = {};           // with input_from::hung_up_terminal
+  // How long the child may take; past it the test fails and the child is
+  // killed. Tests that expect an answer at once set a shorter one, so that
+  // a program that waits for the wrong thing fails them quickly.
+  std::chrono::seconds time_limit = std::chrono::seconds(60);
 };
 
 // What a finished child left behind.
@@ -47,6 +53,8 @@ struct outcome {
   std::string out;
   std::string err;
   int wait_status = 0;  // as waitpid(2) gives it
+  // The processor time it used, in user space and in the kernel.
+  std::chrono::microseconds processor_time{0};
 };
 
 // True when the child exited by itself with `code`.
@@ -54,10 +62,10 @@ bool exited_with(const outcome& result, int code);
 // True when the child was killed by `signal_number`.
 bool killed_by(const outcome& result, int signal_number);
 
-// A running hanoi. No call blocks for longer than a generous time limit:
-// past it the test fails and the child is killed, so a hang cannot stall
-// the suite. Input is sent while output is read, so neither side can fill a
-// pipe and wait for the other.
+// A running hanoi. No call blocks past the child's time limit: past it the
+// test fails and the child is killed, so a hang cannot stall the suite. Input
+// is sent while output is read, so neither side can fill a pipe and wait for
+// the other.
 class child {
  public:
   explicit child(const child_options& options = {});
@@ -101,6 +109,11 @@ class child {
   std::string err_;
   std::chrono::steady_clock::time_point deadline_;
 };
+
+// True when the controller's side of a pseudo-terminal whose terminal's
+// side has closed reads as a failure (EIO), as on Linux; false where it
+// reads as the end of the input, as on macOS and the BSDs.
+bool hung_up_terminal_fails();
 
 // Runs hanoi to its end with `input` on standard input (then closed).
 outcome run_hanoi(std::string_view input, const child_options& options = {});

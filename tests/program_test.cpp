@@ -184,6 +184,20 @@ TEST(Dialogue, PromptIsOnTheTerminalBeforeAnyInput) {
   EXPECT_TRUE(exited_with(result, 0));
 }
 
+// On a terminal one Ctrl-D at the question ends the input: the program
+// remembers the end and does not read again to be sure.
+TEST(Dialogue, EndsAtOneCtrlDOnTheTerminal) {
+  child hanoi({.output = output_to::terminal, .time_limit = 10s});
+  const std::size_t seen = hanoi.read_until(prompt);
+  hanoi.send("\x04");
+  const outcome result = hanoi.finish();
+  EXPECT_EQ(result.out.substr(seen),
+            "\r\nThe followins is the sequence of moves to move disks one by "
+            "one\r\nfollowing the rules until all disks are moved to C\r\n"
+            "\r\n");
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
 // Counts far beyond any stack start at once with the right moves: the
 // first 2^16 - 1 carry 16 disks off A (to C when count - 16 is even, to B
 // otherwise), then disk 17 makes its first move. The program never ends on
@@ -255,49 +269,63 @@ TEST(WriteFailure, ReaderGoneWithSigpipeIgnored) {
   EXPECT_TRUE(exited_with(result, 1));
 }
 
+// Far more than waiting costs (a few milliseconds), far less than a second
+// of spinning: a program that polls instead of waiting fails, and a loaded
+// machine cannot make one that waits fail.
+constexpr auto most_processor_time_while_waiting = 300ms;
+
 // A non-blocking standard input that has nothing yet is waited on, not
 // taken for the end: an answer that arrives late, and in two pieces, is
-// read whole.
+// read whole and answered at once, while the input stays open. The wait
+// uses no processor time.
 TEST(NonBlocking, InputIsWaitedFor) {
-  child hanoi({.nonblocking_input = true});
-  hanoi.read_until(prompt);
-  std::this_thread::sleep_for(200ms);
+  child hanoi({.nonblocking_input = true, .time_limit = 10s});
+  const std::size_t seen = hanoi.read_until(prompt);
+  std::this_thread::sleep_for(1s);
   hanoi.send("1");
   std::this_thread::sleep_for(200ms);
-  hanoi.send("2\n0\n");
+  hanoi.send("2\n");
+  hanoi.read_until(header + moves_of(12) + banner + prompt, seen);
+  hanoi.send("0\n");
   const outcome result = hanoi.finish();
   EXPECT_TRUE(same_text(result.out, turn(moves_of(12)) + last_turn));
   EXPECT_EQ(result.err, "");
   EXPECT_TRUE(exited_with(result, 0));
+  EXPECT_LT(result.processor_time, most_processor_time_while_waiting);
 }
 
 // A non-blocking standard output whose reader pauses is waited on too:
-// every byte arrives, none twice.
+// every byte arrives, none twice, and the wait uses no processor time.
 TEST(NonBlocking, OutputIsWaitedFor) {
-  child hanoi({.nonblocking_output = true});
+  child hanoi({.nonblocking_output = true, .time_limit = 10s});
   hanoi.send("16\n0\n");
   // Far more than a pipe holds: the program meets a full pipe and waits.
-  std::this_thread::sleep_for(300ms);
+  std::this_thread::sleep_for(1s);
   const outcome result = hanoi.finish();
   EXPECT_TRUE(same_text(result.out, turn(moves_of(16)) + last_turn));
   EXPECT_EQ(result.err, "");
   EXPECT_TRUE(exited_with(result, 0));
+  EXPECT_LT(result.processor_time, most_processor_time_while_waiting);
 }
 
 struct read_failure_case {
   const char* name;
   input_from input;
-  const char* message;
+  std::string terminal_text;  // what a hung-up terminal sent before it went
+  std::string message;
 };
 
 const read_failure_case read_failure_cases[] = {
-    {"ClosedInput", input_from::closed,
+    {"ClosedInput", input_from::closed, "",
      "hanoi: cannot read standard input: Bad file descriptor\n"},
-    {"WriteOnlyInput", input_from::write_only,
+    {"WriteOnlyInput", input_from::write_only, "",
      "hanoi: cannot read standard input: Bad file descriptor\n"},
-    {"Directory", input_from::directory,
+    {"Directory", input_from::directory, "",
      "hanoi: cannot read standard input: Is a directory\n"},
-    {"HungUpTerminal", input_from::hung_up_terminal,
+    {"HungUpTerminal", input_from::hung_up_terminal, "",
+     "hanoi: cannot read standard input: Input/output error\n"},
+    // Digits cut short by the failure are no answer.
+    {"HungUpTerminalAfterDigits", input_from::hung_up_terminal, "12",
      "hanoi: cannot read standard input: Input/output error\n"},
 };
 
@@ -307,7 +335,20 @@ class ReadFailure : public testing::TestWithParam<read_failure_case> {};
 // written after the question it could not read the answer to.
 TEST_P(ReadFailure, StopsAtOnceWithAMessage) {
   const read_failure_case& c = GetParam();
-  const outcome result = run_hanoi("", {.input = c.input});
+  const outcome result =
+      run_hanoi("", {.input = c.input, .terminal_text = c.terminal_text});
+  if (c.input == input_from::hung_up_terminal &&
+      !hanoi_test::hung_up_terminal_fails()) {
+    // macOS and the BSDs report the end of the input there instead: what
+    // was sent is the last answer.
+    const std::string sent =
+        c.terminal_text.empty() ? "" : moves_of(std::stoi(c.terminal_text));
+    EXPECT_TRUE(
+        same_text(result.out, (sent.empty() ? "" : turn(sent)) + last_turn));
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(exited_with(result, 0));
+    return;
+  }
   EXPECT_EQ(result.out, banner + prompt);
   EXPECT_EQ(result.err, c.message);
   EXPECT_TRUE(exited_with(result, 1));
@@ -316,6 +357,14 @@ TEST_P(ReadFailure, StopsAtOnceWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(Inputs, ReadFailure,
                          testing::ValuesIn(read_failure_cases),
                          hanoi_test::row_name{});
+
+#if defined(__linux__)
+// Linux reports a terminal that has gone away as a failure; the rows above
+// must not pass there by taking it for the end of the input.
+TEST(ReadFailure, HungUpTerminalIsAFailureOnLinux) {
+  EXPECT_TRUE(hanoi_test::hung_up_terminal_fails());
+}
+#endif
 
 struct seekable_case {
   const char* name;
@@ -330,6 +379,10 @@ const seekable_case seekable_cases[] = {
     {"TwoAnswersOnOneLine", "1 0 REST\n", 0, 3},
     {"HandedOverPastItsStart", "SKIP\n1\n0\nREST\n", 5, 8},
     {"EndOfInput", "1\n", 0, 2},
+    {"OneByteUnread", "1\n0\n", 0, 3},
+    // Past the reader's first read of 4 KiB: the offset is counted from
+    // where the input stands, not from its end.
+    {"LongerThanOneRead", "1\n0\n" + std::string(5000, 'x'), 0, 3},
 };
 
 class SeekableInput : public testing::TestWithParam<seekable_case> {};

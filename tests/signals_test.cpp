@@ -1,6 +1,8 @@
-// Reading and writing when a signal interrupts the system call: POSIX only,
-// since Windows has no signals that interrupt a read or a write.
+// Reading and writing when a signal interrupts the system call or the wait
+// for a non-blocking descriptor: POSIX only, since Windows has no signals
+// that interrupt a read or a write, and no non-blocking descriptors.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -16,13 +18,16 @@
 #include "count.h"
 #include "output.h"
 #include "same_text.h"
+#include "table.h"
+#include "watchdog.h"
 
 namespace {
 
 using hanoi::read_status;
+using namespace std::chrono_literals;
 
 // Installs a handler for SIGUSR1 without SA_RESTART, so that a signal makes
-// a waiting read or write return early, for as long as it lives.
+// a waiting read, write or select return early, for as long as it lives.
 class interrupting_signal {
  public:
   interrupting_signal() {
@@ -38,15 +43,35 @@ class interrupting_signal {
   struct sigaction saved_ {};
 };
 
-// A signal that interrupts a read which waits on a pipe is no end of the
-// input: the reader goes on and takes the answer that comes after it.
-TEST(ReadCount, RetriesAReadInterruptedByASignal) {
-  const interrupting_signal signal;  // read(2) fails with EINTR
+void set_nonblocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+struct pipe_case {
+  const char* name;
+  bool nonblocking;  // the program's end of the pipe; it then waits itself
+};
+
+constexpr pipe_case pipe_cases[] = {
+    {"Blocking", false},
+    {"NonBlocking", true},
+};
+
+class Interrupted : public testing::TestWithParam<pipe_case> {};
+
+// A signal that interrupts a read which waits on a pipe (or the wait
+// before it) is no end of the input and no failure: the reader goes on and
+// takes the answer that comes after it.
+TEST_P(Interrupted, ReadIsRetried) {
+  const hanoi_test::watchdog limit(10);
+  const interrupting_signal signal;  // read(2) and select(2) fail with EINTR
   std::array<int, 2> ends{};
   ASSERT_EQ(::pipe(ends.data()), 0);
+  if (GetParam().nonblocking) {
+    set_nonblocking(ends[0]);
+  }
   const pthread_t reading = ::pthread_self();
   std::thread writer([&] {
-    using namespace std::chrono_literals;
     std::this_thread::sleep_for(100ms);
     ::pthread_kill(reading, SIGUSR1);
     std::this_thread::sleep_for(100ms);
@@ -61,12 +86,16 @@ TEST(ReadCount, RetriesAReadInterruptedByASignal) {
   ::close(ends[0]);
 }
 
-// A large write to a pipe that a signal cuts short is completed: the reader
-// gets every byte once.
-TEST(WriteOut, CompletesAWriteCutShortByASignal) {
+// A large write to a pipe that a signal cuts short (or whose wait for room
+// it interrupts) is completed: the reader gets every byte once.
+TEST_P(Interrupted, WriteIsCompleted) {
+  const hanoi_test::watchdog limit(10);
   const interrupting_signal signal;  // write(2) returns short
   std::array<int, 2> ends{};
   ASSERT_EQ(::pipe(ends.data()), 0);
+  if (GetParam().nonblocking) {
+    set_nonblocking(ends[1]);
+  }
   std::string text;
   for (int i = 0; text.size() < 1'000'000; ++i) {
     text += std::to_string(i) + "\n";
@@ -75,7 +104,6 @@ TEST(WriteOut, CompletesAWriteCutShortByASignal) {
   std::string received;
   std::thread reader([&] {
     // The pipe fills at once; the signal then finds the write waiting.
-    using namespace std::chrono_literals;
     std::this_thread::sleep_for(100ms);
     ::pthread_kill(writing, SIGUSR1);
     received = hanoi_test::read_all(ends[0]);
@@ -86,5 +114,8 @@ TEST(WriteOut, CompletesAWriteCutShortByASignal) {
   ::close(ends[0]);
   EXPECT_TRUE(hanoi_test::same_text(received, text));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pipes, Interrupted, testing::ValuesIn(pipe_cases),
+                         hanoi_test::row_name{});
 
 }  // namespace
