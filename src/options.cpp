@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "output.h"
@@ -9,7 +11,7 @@ namespace hanoi {
 namespace {
 
 constexpr std::string_view help =
-    "Usage: hanoi [--help | --version]\n"
+    "Usage: hanoi [--help | --version] [--]\n"
     "Solves the Tower of Hanoi puzzle with three pegs. For each number of\n"
     "disks read from standard input it writes the shortest sequence of moves\n"
     "that carries them from peg A to peg C, one move per line, and asks\n"
@@ -17,34 +19,76 @@ constexpr std::string_view help =
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
+    "  --         end the options; no argument may follow\n"
     "\n"
+    "Of --help and --version, the first one given is answered.\n"
     "Exit status: 0 when the dialogue ends, 1 when reading standard input or\n"
     "writing standard output fails, 2 for a wrong argument.\n";
 
 constexpr int usage_error = 2;
 
+// `argument` as it can be shown between quotes on one line: control
+// characters and the backslash escaped as in C, every other byte (UTF-8
+// included) as it is.
+std::string shown(std::string_view argument) {
+  // The control characters that C names by a letter, and those letters.
+  constexpr std::string_view named = "\a\b\t\n\v\f\r";
+  constexpr std::string_view letters = "abtnvfr";
+  constexpr std::string_view hex_digits = "0123456789abcdef";
+  constexpr unsigned first_printable = 0x20;
+  constexpr unsigned del = 0x7f;
+  constexpr unsigned bits_per_digit = 4;
+  constexpr unsigned low_digit = 0xf;
+  std::string text;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (const std::size_t at = named.find(c);
+               at != std::string_view::npos) {
+      text += '\\';
+      text += letters[at];
+    } else if (byte < first_printable || byte == del) {
+      text += "\\x";
+      text += hex_digits[byte >> bits_per_digit];
+      text += hex_digits[byte & low_digit];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<int> answer_arguments(std::span<const char* const> arguments) {
-  if (arguments.empty()) {
-    return std::nullopt;
+  // Read left to right up to "--": every argument must be known before
+  // anything is written to standard output.
+  std::string_view answer;  // the first of --help and --version
+  bool options_ended = false;
+  for (const std::string_view argument : arguments) {
+    if (!options_ended && argument == "--") {
+      options_ended = true;
+    } else if (!options_ended &&
+               (argument == "--help" || argument == "--version")) {
+      if (answer.empty()) {
+        answer = argument;
+      }
+    } else {
+      write_error({"hanoi: unexpected argument '", shown(argument), "'\n",
+                   "Try 'hanoi --help' for more information.\n"});
+      return usage_error;
+    }
   }
-  const std::string_view first = arguments.front();
-  if (arguments.size() == 1 && first == "--help") {
+  if (answer == "--help") {
     write_out(help);
     return 0;
   }
-  if (arguments.size() == 1 && first == "--version") {
+  if (answer == "--version") {
     write_out(version_line);
     return 0;
   }
-  // The first argument that does not belong: --help and --version are
-  // known only alone.
-  const std::string_view unexpected =
-      first == "--help" || first == "--version" ? arguments[1] : first;
-  write_error({"hanoi: unexpected argument '", unexpected, "'\n",
-               "Try 'hanoi --help' for more information.\n"});
-  return usage_error;
+  return std::nullopt;
 }
 
 }  // namespace hanoi

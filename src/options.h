@@ -1,5 +1,6 @@
 // options.h: the command line. With no arguments the program plays; the
-// only arguments it knows are --help and --version, each alone.
+// only arguments it knows are --help, --version and "--", which ends the
+// options, as POSIX utilities have it.
 #pragma once
 
 #include <optional>
@@ -7,13 +8,17 @@
 
 namespace hanoi {
 
-// Answers the command line without reading standard input: writes the
-// usage text for --help, or "hanoi <version>" for --version, to standard
-// output and returns 0; for any other argument writes "hanoi: unexpected
-// argument '<argument>'" and a pointer to --help on standard error and
-// returns 2. Returns nothing, having written nothing, when there are no
-// arguments and the dialogue is to start. `arguments` leaves out the
-// program's name. A failed write ends the program (see output.h).
+// Answers the command line without reading standard input. The arguments
+// are read left to right up to the first "--"; every argument after it is
+// an operand. The first argument that is neither --help nor --version
+// before "--", nor that "--" itself, gets "hanoi: unexpected argument
+// '<argument>'" (control characters escaped as in C) and a pointer to
+// --help on standard error, with nothing on standard output, and 2 is
+// returned. Otherwise the first of --help and --version is answered on
+// standard output, with the usage text or "hanoi <version>", and 0 is
+// returned; with neither, nothing is written and nothing returned: the
+// dialogue is to start. `arguments` leaves out the program's name. A
+// failed write ends the program (see output.h).
 std::optional<int> answer_arguments(std::span<const char* const> arguments);
 
 }  // namespace hanoi

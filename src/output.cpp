@@ -12,10 +12,46 @@ namespace {
 
 constexpr std::string_view cannot_write = "cannot write to standard output";
 
-// Best effort: if standard error fails there is nobody left to tell.
+// Writes what is left of `text` to `fd` once the system has taken
+// `written` bytes of it (or returned -1): completes a short or interrupted
+// write, and waits where a non-blocking descriptor has no room yet, without
+// losing or repeating a byte. Returns 0 once all of it is written, or the
+// errno value of the failure.
+int complete_write(int fd, std::string_view text, std::ptrdiff_t written) {
+  for (;;) {
+    if (written > 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+      if (text.empty()) {
+        return 0;
+      }
+    } else if (written == 0) {
+      // A write of a non-empty buffer does not take nothing on a working
+      // file, and leaves errno as it was; going round again could spin for
+      // ever.
+      return EIO;
+    } else if (const int error = platform::last_error();
+               platform::would_block(error)) {
+      if (const int wait_error = platform::wait_for_output(fd);
+          wait_error != 0) {
+        return wait_error;
+      }
+    } else if (!platform::interrupted(error)) {
+      return error;
+    }
+    written = platform::write_some(fd, text.data(), text.size());
+  }
+}
+
+// Writes `bytes` to standard error whole, as standard output is written.
+// If standard error itself fails there is nobody left to tell.
 void write_error_bytes(std::string_view bytes) {
-  [[maybe_unused]] const std::ptrdiff_t ignored = platform::write_some(
-      platform::standard_error, bytes.data(), bytes.size());
+  if (bytes.empty()) {
+    return;
+  }
+  (void)complete_write(
+      platform::standard_error, bytes,
+      platform::write_some(platform::standard_error, bytes.data(),
+                           bytes.size()));
 }
 
 }  // namespace
@@ -46,29 +82,10 @@ void fail(std::string_view what, int error) {
 }
 
 void finish_write(std::string_view text, std::ptrdiff_t written) {
-  for (;;) {
-    if (written > 0) {
-      text.remove_prefix(static_cast<std::size_t>(written));
-      if (text.empty()) {
-        return;
-      }
-    } else if (written == 0) {
-      // A write of a non-empty buffer does not take nothing on a working
-      // file, and leaves errno as it was; going round again could spin for
-      // ever.
-      fail(cannot_write, EIO);
-    } else if (const int error = platform::last_error();
-               platform::would_block(error)) {
-      if (const int wait_error =
-              platform::wait_for_output(platform::standard_output);
-          wait_error != 0) {
-        fail(cannot_write, wait_error);
-      }
-    } else if (!platform::interrupted(error)) {
-      fail(cannot_write, error);
-    }
-    written = platform::write_some(platform::standard_output, text.data(),
-                                   text.size());
+  if (const int error =
+          complete_write(platform::standard_output, text, written);
+      error != 0) {
+    fail(cannot_write, error);
   }
 }
 

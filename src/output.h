@@ -10,9 +10,11 @@
 
 namespace hanoi {
 
-// Writes `pieces` to standard error, one after the other, in one write, so
-// that a line made of them stays whole. Best effort: if standard error
-// fails there is nobody left to tell.
+// Writes `pieces` to standard error, one after the other, in one write
+// when they fit in 1024 bytes, so that a line made of them stays whole, and
+// piece by piece when they do not. Every piece is written whole, as
+// standard output is (see finish_write). If standard error itself fails
+// there is nobody left to tell.
 void write_error(std::initializer_list<std::string_view> pieces);
 
 // Prints "hanoi: <what>: <reason>" on standard error, the reason being the

@@ -116,6 +116,16 @@ int empty_file() {
 }
 #endif
 
+void with_output(int standard, int fd, const std::function<void()>& body) {
+  // Nothing the test printed may land in `fd`.
+  (void)std::fflush(standard == 1 ? stdout : stderr);
+  const int saved = duplicate(standard);
+  duplicate_onto(fd, standard);
+  body();
+  duplicate_onto(saved, standard);
+  close_descriptor(saved);
+}
+
 }  // namespace
 
 int memory_file(std::string_view content) {
@@ -146,12 +156,11 @@ std::string read_all(int fd) {
 }
 
 void with_stdout(int fd, const std::function<void()>& body) {
-  (void)std::fflush(stdout);  // nothing the test printed may land in `fd`
-  const int saved = duplicate(1);
-  duplicate_onto(fd, 1);
-  body();
-  duplicate_onto(saved, 1);
-  close_descriptor(saved);
+  with_output(1, fd, body);
+}
+
+void with_stderr(int fd, const std::function<void()>& body) {
+  with_output(2, fd, body);
 }
 
 std::string capture_stdout(const std::function<void()>& body) {

@@ -13,6 +13,10 @@ namespace hanoi_test {
 // output back as it was.
 void with_stdout(int fd, const std::function<void()>& body);
 
+// Runs `body` with standard error sent to `fd`, and then puts standard
+// error back as it was.
+void with_stderr(int fd, const std::function<void()>& body);
+
 // Runs `body` with standard output sent to a memory file and returns every
 // byte it wrote there.
 std::string capture_stdout(const std::function<void()>& body);

@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "hanoi_path.h"
+#include "build_info.h"
 
 namespace hanoi_test {
 namespace {

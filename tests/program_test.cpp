@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "build_info.h"
 #include "capture.h"
 #include "child.h"
 #include "reference.h"
 #include "same_text.h"
 #include "table.h"
-#include "version.h"
 
 namespace {
 
@@ -405,6 +405,12 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SeekableInput,
 
 const std::string usage_error_hint =
     "Try 'hanoi --help' for more information.\n";
+const std::string usage_line = "Usage: hanoi [--help | --version] [--]\n";
+const std::string version_line = std::string("hanoi ") + project_version + "\n";
+
+std::string unexpected(const std::string& shown) {
+  return "hanoi: unexpected argument '" + shown + "'\n" + usage_error_hint;
+}
 
 struct arguments_case {
   const char* name;
@@ -415,33 +421,36 @@ struct arguments_case {
 };
 
 const arguments_case arguments_cases[] = {
-    {"Help", {"--help"}, 0, "Usage: hanoi [--help | --version]\n", ""},
-    {"Version", {"--version"}, 0, std::string(hanoi::version_line), ""},
-    {"Count",
-     {"5"},
+    {"Help", {"--help"}, 0, usage_line, ""},
+    {"Version", {"--version"}, 0, version_line, ""},
+    {"HelpThenVersion", {"--help", "--version"}, 0, usage_line, ""},
+    {"VersionThenHelp", {"--version", "--help"}, 0, version_line, ""},
+    {"VersionTwice", {"--version", "--version"}, 0, version_line, ""},
+    {"HelpBeforeEndOfOptions", {"--help", "--"}, 0, usage_line, ""},
+    {"Count", {"5"}, 2, "", unexpected("5")},
+    {"UnknownOption", {"-h"}, 2, "", unexpected("-h")},
+    {"HelpAndMore", {"--help", "extra"}, 2, "", unexpected("extra")},
+    {"VersionAndMore", {"--version", "extra"}, 2, "", unexpected("extra")},
+    {"UnknownBeforeHelp", {"-x", "--help"}, 2, "", unexpected("-x")},
+    {"OptionAfterEndOfOptions", {"--", "--help"}, 2, "", unexpected("--help")},
+    {"OperandAfterEndOfOptions", {"--", "x"}, 2, "", unexpected("x")},
+    {"EndOfOptionsTwice", {"--", "--"}, 2, "", unexpected("--")},
+    {"EmptyArgument", {""}, 2, "", unexpected("")},
+    // Far longer than the line that standard error's message is put
+    // together in: it still arrives whole.
+    {"LongArgument",
+     {std::string(1000, 'x')},
      2,
      "",
-     "hanoi: unexpected argument '5'\n" + usage_error_hint},
-    {"UnknownOption",
-     {"-h"},
+     unexpected(std::string(1000, 'x'))},
+    // Control characters cannot break the message into more lines; text,
+    // UTF-8 included, is shown as it is.
+    {"ControlCharacters",
+     {"a\nb\tc\x1b[0m\\d\r\x7f"},
      2,
      "",
-     "hanoi: unexpected argument '-h'\n" + usage_error_hint},
-    {"HelpAndMore",
-     {"--help", "extra"},
-     2,
-     "",
-     "hanoi: unexpected argument 'extra'\n" + usage_error_hint},
-    {"VersionTwice",
-     {"--version", "--version"},
-     2,
-     "",
-     "hanoi: unexpected argument '--version'\n" + usage_error_hint},
-    {"EmptyArgument",
-     {""},
-     2,
-     "",
-     "hanoi: unexpected argument ''\n" + usage_error_hint},
+     unexpected("a\\nb\\tc\\x1b[0m\\\\d\\r\\x7f")},
+    {"Utf8", {"d\xc3\xa9j\xc3\xa0"}, 2, "", unexpected("d\xc3\xa9j\xc3\xa0")},
 };
 
 class Arguments : public testing::TestWithParam<arguments_case> {};
@@ -469,10 +478,18 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, Arguments,
                          testing::ValuesIn(arguments_cases),
                          hanoi_test::row_name{});
 
+// "--" ends the options and is no argument of its own: the dialogue runs.
+TEST(Arguments, EndOfOptionsAloneStartsTheDialogue) {
+  const outcome result = run_hanoi("2\n0\n", {.arguments = {"--"}});
+  EXPECT_EQ(result.out, turn(two) + last_turn);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
 // The usage text says what the program does and how it ends.
 TEST(Arguments, HelpNamesTheOptionsAndTheExitStatuses) {
   const outcome result = run_hanoi("", {.arguments = {"--help"}});
-  for (const char* part : {"--help", "--version", "standard input",
+  for (const char* part : {"--help", "--version", "--  ", "standard input",
                            "Exit status: 0", "1 when", "2 for"}) {
     EXPECT_NE(result.out.find(part), std::string::npos) << part;
   }

@@ -115,6 +115,34 @@ TEST_P(Interrupted, WriteIsCompleted) {
   EXPECT_TRUE(hanoi_test::same_text(received, text));
 }
 
+// An error message meets the same pipe full, and waits for room as any
+// output does: it arrives whole, after what filled the pipe.
+TEST(WriteError, WaitsForRoomOnANonBlockingStandardError) {
+  const hanoi_test::watchdog limit(10);
+  std::array<int, 2> ends{};
+  ASSERT_EQ(::pipe(ends.data()), 0);
+  set_nonblocking(ends[1]);
+  std::string filler;
+  const std::string block(4096, 'f');
+  while (::write(ends[1], block.data(), block.size()) > 0) {
+    filler += block;
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(100ms);
+    received = hanoi_test::read_all(ends[0]);
+  });
+  hanoi_test::with_stderr(ends[1], [] {
+    hanoi::write_error({"hanoi: ", "a message that must not be lost", "\n"});
+  });
+  ::close(ends[1]);
+  reader.join();
+  ::close(ends[0]);
+  EXPECT_TRUE(hanoi_test::same_text(
+      received, filler + "hanoi: a message that must not be lost\n"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Pipes, Interrupted, testing::ValuesIn(pipe_cases),
                          hanoi_test::row_name{});
 
