@@ -117,6 +117,16 @@ void count_reader::discard_line() {
     if (c == '\n') {
       return;
     }
+    if (c == '\r') {
+      // A CR ends a line on its own too (Enter on a terminal in raw mode),
+      // and CR LF is one line end. Waiting for the byte after the CR costs
+      // nothing: the question has been asked again, and the next answer
+      // starts there.
+      if (peek() == '\n') {
+        take();
+      }
+      return;
+    }
   }
 }
 

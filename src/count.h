@@ -40,8 +40,8 @@ class count_reader {
   // there was one, has been taken, and nothing after it.
   read_result read_count();
 
-  // Skips the rest of the current line: through its line end, or to the end
-  // of the input (or its failure).
+  // Skips the rest of the current line: through its line end (LF, CR LF,
+  // or a CR alone), or to the end of the input (or its failure).
   void discard_line();
 
   // Gives the bytes read ahead but not taken back to the input by moving

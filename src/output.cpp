@@ -48,10 +48,9 @@ void write_error_bytes(std::string_view bytes) {
   if (bytes.empty()) {
     return;
   }
-  (void)complete_write(
-      platform::standard_error, bytes,
-      platform::write_some(platform::standard_error, bytes.data(),
-                           bytes.size()));
+  (void)complete_write(platform::standard_error, bytes,
+                       platform::write_some(platform::standard_error,
+                                            bytes.data(), bytes.size()));
 }
 
 }  // namespace

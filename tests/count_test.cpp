@@ -113,6 +113,39 @@ TEST(ReadCount, DiscardLineSkipsThroughTheLineEndOrToTheEnd) {
   hanoi_test::close_file(fd);
 }
 
+struct discard_case {
+  const char* name;
+  std::string_view input;  // an answer that is no number, and more
+  std::uint64_t consumed;  // where discarding the rest of its line stops
+};
+
+constexpr discard_case discard_cases[] = {
+    {"LineFeed", "abc 12\nNEXT", 7},
+    {"CarriageReturnLineFeed", "abc\r\nNEXT", 5},
+    {"LoneCarriageReturn", "abc\rNEXT", 4},
+    {"TwoCarriageReturns", "abc\r\rNEXT", 4},
+    {"LineFeedThenCarriageReturn", "abc\n\rNEXT", 4},
+    {"CarriageReturnAtTheEnd", "abc\r", 4},
+    {"EndOfInput", "abc", 3},
+};
+
+class DiscardLine : public testing::TestWithParam<discard_case> {};
+
+// A line ends at LF, at CR LF (one line end, not two), or at a CR alone.
+TEST_P(DiscardLine, StopsAfterTheLineEnd) {
+  const discard_case& c = GetParam();
+  const int fd = hanoi_test::memory_file(c.input);
+  hanoi::count_reader reader(fd);
+  ASSERT_EQ(reader.read_count().status, read_status::not_a_number);
+  reader.discard_line();
+  EXPECT_EQ(reader.consumed(), c.consumed);
+  hanoi_test::close_file(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, DiscardLine,
+                         testing::ValuesIn(discard_cases),
+                         hanoi_test::row_name{});
+
 // A failed read is final, never the end of the input: the read that meets
 // it says so, and so does every later one.
 TEST(ReadCount, ReportsAFailedRead) {

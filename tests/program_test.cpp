@@ -111,6 +111,10 @@ const transcript_case transcript_cases[] = {
     {"Point", ".5\n0\n", refused_turn(no_number, "")},
     {"RestOfRefusedLineDropped", "abc 2\n0\n", refused_turn(no_number, "")},
     {"WordAtEndOfInput", "abc", refused_turn(no_number, "")},
+    {"RefusedLineEndsAtACarriageReturn", "abc\r2\r0\r",
+     refused_turn(no_number, two) + last_turn},
+    {"RefusedLineEndsAtCarriageReturnLineFeed", "abc\r\n2\r\n0\r\n",
+     refused_turn(no_number, two) + last_turn},
     {"TwoRefusals", "a\nb\n1\n0\n",
      banner + prompt + no_number + prompt + no_number + prompt + header + one +
          last_turn},

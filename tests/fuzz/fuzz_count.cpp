@@ -86,9 +86,16 @@ expected_read read_plainly(std::string_view input, std::size_t at) {
 }
 
 // Where discarding the rest of the line from `at` must stop.
+// A line ends at LF, at CR LF, or at a CR alone.
 std::size_t line_end(std::string_view input, std::size_t at) {
-  const std::size_t newline = input.find('\n', at);
-  return newline == std::string_view::npos ? input.size() : newline + 1;
+  const std::size_t end = input.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) {
+    return input.size();
+  }
+  if (input.substr(end, 2) == "\r\n") {
+    return end + 2;
+  }
+  return end + 1;
 }
 
 }  // namespace
