@@ -30,7 +30,11 @@ case $mode in
          inside { print substr($0, indent + 1) }' "$source/README.md"
     ;;
   man)
-    mandoc -T ascii -O width=200 "$4" | sed 's/.\x08//g' |
+    # mandoc makes bold and underline by overstriking: a character, a
+    # backspace, and the character again. The backspace is made by printf,
+    # since sed has no portable way to write one.
+    backspace=$(printf '\b')
+    mandoc -T ascii -O width=200 "$4" | sed "s/.$backspace//g" |
       awk '/^[A-Z]/ { inside = $0 == "EXAMPLES"; next }
            inside && /^ *\$/ { sub(/^ */, ""); print; shown = 1; next }
            inside && shown && /^ *$/ { print "--"; shown = 0; next }

@@ -8,6 +8,9 @@
 # the executable plays a whole game: answer 2, then 0, compared byte for
 # byte.
 # Usage: install_test.sh install|package|lintian BUILD_DIR SOURCE_DIR
+#          [BINDIR MANDIR DOCDIR]
+#   The folders are where the build installs, under the prefix, as CMake's
+#   GNUInstallDirs chose them for this system (install only).
 set -euo pipefail
 mode=$1 build=$2 source=$3
 tmp=$(mktemp -d)
@@ -42,9 +45,10 @@ case $mode in
   install)
     cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
     (cd "$tmp/prefix" && find . -type f) >"$tmp/contents"
-    holds "$tmp/contents" ./bin/hanoi ./share/man/man6/hanoi.6.gz \
-      ./share/doc/hanoi/changelog.gz ./share/doc/hanoi/LICENSE
-    plays_a_game "$tmp/prefix/bin/hanoi"
+    bindir=$4 mandir=$5 docdir=$6
+    holds "$tmp/contents" "./$bindir/hanoi" "./$mandir/man6/hanoi.6.gz" \
+      "./$docdir/changelog.gz" "./$docdir/LICENSE"
+    plays_a_game "$tmp/prefix/$bindir/hanoi"
     ;;
   package)
     deb=$(make_package)

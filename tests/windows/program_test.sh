@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Checks the Windows program, hanoi.exe, from outside, as a user's shell
 # would run it:
-#   version   --version prints the version, with a CR LF line end;
 #   failures  a write to a full device or to a pipe whose reader has gone
 #             ends the program with exit status 1 and a message that names
 #             the cause;
 #   imports   the program loads only the system's own DLLs, so that it runs
 #             on a Windows machine with nothing else installed.
-# Usage: program_test.sh version VERSION COMMAND...
-#        program_test.sh failures COMMAND...
+# Usage: program_test.sh failures COMMAND...
 #        program_test.sh imports OBJDUMP HANOI_EXE
 #   COMMAND is how to start the program (under Wine, say).
 set -euo pipefail
@@ -27,13 +25,6 @@ expect_file() {
 }
 
 case $mode in
-  version)
-    version=$1
-    shift
-    "$@" --version </dev/null >"$tmp/out" 2>"$tmp/err"
-    expect_file "$tmp/out" "hanoi $version"$'\r\n'
-    expect_file "$tmp/err" ''
-    ;;
   failures)
     # A full device.
     if [[ -w /dev/full ]]; then

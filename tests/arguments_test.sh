@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs the real program with arguments, as a user's shell would, and
+# checks the exit status and both streams, byte for byte: the help in
+# tests/data/help.txt, the version, and the usage error of an unexpected
+# argument, a long one included. On Windows (--windows) every line end is
+# CR LF, on standard error too.
+# Usage: arguments_test.sh [--windows] VERSION DATA_DIR COMMAND...
+#   COMMAND is how to start the program (under Wine, say).
+set -euo pipefail
+windows=false
+if [[ $1 == --windows ]]; then
+  windows=true
+  shift
+fi
+version=$1 data=$2
+shift 2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Writes the text $1 as the program writes it on this platform.
+as_written() {
+  if $windows; then
+    printf '%s\n' "$1" | sed 's/$/\r/'
+  else
+    printf '%s\n' "$1"
+  fi
+}
+
+# The usage error for an unexpected argument $1.
+unexpected() {
+  as_written "hanoi: unexpected argument '$1'
+Try 'hanoi --help' for more information."
+}
+
+long=$(printf '%01000d' 0)
+failures=0 runs=0
+# Runs the program with the arguments after the first three, and compares
+# with exit status $1, standard output $2 and standard error $3 (files).
+expect() {
+  local status=$1 out=$2 err=$3 got=0
+  shift 3
+  runs=$((runs + 1))
+  "$@" </dev/null >"$tmp/out" 2>"$tmp/err" || got=$?
+  if ((got != status)) || ! cmp -s "$tmp/out" "$out" ||
+    ! cmp -s "$tmp/err" "$err"; then
+    failures=$((failures + 1))
+    echo "arguments '${*: -1}': exit status $got (expected $status)"
+    diff <(od -c "$out") <(od -c "$tmp/out") | head -n 6 || true
+    diff <(od -c "$err") <(od -c "$tmp/err") | head -n 6 || true
+  fi
+}
+
+: >"$tmp/empty"
+if $windows; then
+  sed 's/$/\r/' "$data/help.txt" >"$tmp/help"
+else
+  cp "$data/help.txt" "$tmp/help"
+fi
+as_written "hanoi $version" >"$tmp/version"
+unexpected -h >"$tmp/dash_h"
+unexpected extra >"$tmp/extra"
+unexpected "$long" >"$tmp/long"
+
+expect 0 "$tmp/help" "$tmp/empty" "$@" --help
+expect 0 "$tmp/version" "$tmp/empty" "$@" --version
+expect 0 "$tmp/version" "$tmp/empty" "$@" --version --help
+expect 2 "$tmp/empty" "$tmp/dash_h" "$@" -h
+expect 2 "$tmp/empty" "$tmp/extra" "$@" --help extra
+expect 2 "$tmp/empty" "$tmp/extra" "$@" -- extra
+expect 2 "$tmp/empty" "$tmp/long" "$@" "$long"
+echo "$runs runs, $failures differ"
+((failures == 0))
