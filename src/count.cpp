@@ -90,7 +90,7 @@ read_result count_reader::read_number() {
   // The magnitude stops growing once it is past every value that fits, so a
   // number of any length is read in constant space.
   constexpr std::uint64_t base = 10;
-  constexpr std::uint64_t past_range = std::uint64_t{1} << 31U;  // 2147483648
+  constexpr std::uint64_t past_range = std::uint64_t{max_count} + 1;
   std::uint64_t magnitude = 0;
   for (; is_digit(c); c = peek()) {
     take();

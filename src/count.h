@@ -7,6 +7,9 @@
 
 namespace hanoi {
 
+// The largest disk count there is: the top of the signed 32-bit range.
+inline constexpr std::int32_t max_count = INT32_MAX;
+
 enum class read_status {
   ok,            // a count in the signed 32-bit range was read
   not_a_number,  // the next text is no number; the reader stands on it
