@@ -146,6 +146,19 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, DiscardLine,
                          testing::ValuesIn(discard_cases),
                          hanoi_test::row_name{});
 
+#if !defined(_WIN32)  // Windows gives nothing back (see platform.h)
+// The bytes read ahead but not taken go back to the reader's own input,
+// whichever descriptor it is.
+TEST(ReadCount, GivesUnreadInputBackToItsOwnDescriptor) {
+  const int fd = hanoi_test::memory_file("5 rest\n");
+  hanoi::count_reader reader(fd);
+  ASSERT_EQ(reader.read_count().count, 5);
+  reader.give_back();
+  EXPECT_EQ(hanoi_test::offset_of(fd), 1);
+  hanoi_test::close_file(fd);
+}
+#endif
+
 // A failed read is final, never the end of the input: the read that meets
 // it says so, and so does every later one.
 TEST(ReadCount, ReportsAFailedRead) {
