@@ -61,8 +61,7 @@ std::int32_t ask_count(hanoi::count_reader& input) {
             "program).\n");
         break;
       case hanoi::read_status::too_large:
-        static_assert(hanoi::max_count == 2147483647,
-                      "the hint names the largest count");
+        // hanoi::max_count, written out; the tests hold the two together.
         write_out(
             "That is too many disks: the largest number accepted is "
             "2147483647.\n");

@@ -453,7 +453,7 @@ const arguments_case arguments_cases[] = {
      {"a\nb\tc\x1b[0m\\d\r\x7f"},
      2,
      "",
-     unexpected("a\\nb\\tc\\x1b[0m\\\\d\\r\\x7f")},
+     unexpected(R"(a\nb\tc\x1b[0m\\d\r\x7f)")},
     {"Utf8", {"d\xc3\xa9j\xc3\xa0"}, 2, "", unexpected("d\xc3\xa9j\xc3\xa0")},
 };
 
