@@ -18,7 +18,9 @@ class watchdog {
     (void)std::signal(SIGALRM, [](int) {
       constexpr std::string_view message =
           "\nthe test waited past its time limit\n";
-      (void)::write(STDERR_FILENO, message.data(), message.size());
+      // Nothing more to do if it fails: the exit status says it too.
+      [[maybe_unused]] const ssize_t written =
+          ::write(STDERR_FILENO, message.data(), message.size());
       ::_exit(1);
     });
     ::alarm(seconds);
