@@ -1,7 +1,7 @@
 #include "options.h"
 
+#include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "output.h"
@@ -27,10 +27,10 @@ constexpr std::string_view help =
 
 constexpr int usage_error = 2;
 
-// `argument` as it can be shown between quotes on one line: control
-// characters and the backslash escaped as in C, every other byte (UTF-8
-// included) as it is.
-std::string shown(std::string_view argument) {
+// Adds `argument` to `message` as it can be shown between quotes on one
+// line: control characters and the backslash escaped as in C, every other
+// byte (UTF-8 included) as it is.
+void add_shown(error_message& message, std::string_view argument) {
   // The control characters that C names by a letter, and those letters.
   constexpr std::string_view named = "\a\b\t\n\v\f\r";
   constexpr std::string_view letters = "abtnvfr";
@@ -39,24 +39,23 @@ std::string shown(std::string_view argument) {
   constexpr unsigned del = 0x7f;
   constexpr unsigned bits_per_digit = 4;
   constexpr unsigned low_digit = 0xf;
-  std::string text;
-  for (const char c : argument) {
+  for (const char& c : argument) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\\') {
-      text += "\\\\";
+      message.add("\\\\");
     } else if (const std::size_t at = named.find(c);
                at != std::string_view::npos) {
-      text += '\\';
-      text += letters[at];
+      const std::array<char, 2> escape{'\\', letters[at]};
+      message.add({escape.data(), escape.size()});
     } else if (byte < first_printable || byte == del) {
-      text += "\\x";
-      text += hex_digits[byte >> bits_per_digit];
-      text += hex_digits[byte & low_digit];
+      const std::array<char, 4> escape{'\\', 'x',
+                                       hex_digits[byte >> bits_per_digit],
+                                       hex_digits[byte & low_digit]};
+      message.add({escape.data(), escape.size()});
     } else {
-      text += c;
+      message.add({&c, 1});
     }
   }
-  return text;
 }
 
 }  // namespace
@@ -75,8 +74,11 @@ std::optional<int> answer_arguments(std::span<const char* const> arguments) {
         answer = argument;
       }
     } else {
-      write_error({"hanoi: unexpected argument '", shown(argument), "'\n",
-                   "Try 'hanoi --help' for more information.\n"});
+      error_message message;
+      message.add("hanoi: unexpected argument '");
+      add_shown(message, argument);
+      message.add("'\nTry 'hanoi --help' for more information.\n");
+      message.send();
       return usage_error;
     }
   }

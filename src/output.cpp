@@ -1,6 +1,6 @@
 #include "output.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -55,24 +55,29 @@ void write_error_bytes(std::string_view bytes) {
 
 }  // namespace
 
-void write_error(std::initializer_list<std::string_view> pieces) {
-  // Standard error is unbuffered, so the line is put together here first.
-  constexpr std::size_t longest_line = 1024;
-  std::array<char, longest_line> line{};
-  std::size_t size = 0;
-  for (const std::string_view piece : pieces) {
-    if (piece.size() > line.size() - size) {
-      // Too long to put together (an argument of kilobytes): the pieces go
-      // out one by one instead, whole.
-      for (const std::string_view each : pieces) {
-        write_error_bytes(each);
-      }
-      return;
+void error_message::add(std::string_view text) {
+  while (!text.empty()) {
+    if (size_ == buffer_.size()) {
+      send();
     }
-    std::memcpy(line.data() + size, piece.data(), piece.size());
-    size += piece.size();
+    const std::size_t taken = std::min(text.size(), buffer_.size() - size_);
+    std::memcpy(buffer_.data() + size_, text.data(), taken);
+    size_ += taken;
+    text.remove_prefix(taken);
   }
-  write_error_bytes({line.data(), size});
+}
+
+void error_message::send() {
+  write_error_bytes({buffer_.data(), size_});
+  size_ = 0;
+}
+
+void write_error(std::initializer_list<std::string_view> pieces) {
+  error_message message;
+  for (const std::string_view piece : pieces) {
+    message.add(piece);
+  }
+  message.send();
 }
 
 void fail(std::string_view what, int error) {

@@ -2,6 +2,7 @@
 // write and acts on it; and the one way the program reports a failure.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -10,11 +11,27 @@
 
 namespace hanoi {
 
-// Writes `pieces` to standard error, one after the other, in one write
-// when they fit in 1024 bytes, so that a line made of them stays whole, and
-// piece by piece when they do not. Every piece is written whole, as
-// standard output is (see finish_write). If standard error itself fails
-// there is nobody left to tell.
+// A message on its way to standard error, put together in a fixed buffer
+// and written in one write when it is sent, so that a line made of several
+// pieces stays whole. A message longer than the buffer goes out in
+// buffer-sized writes as it grows, and no byte of it is lost. Every write
+// is completed as on standard output (see finish_write); if standard error
+// itself fails there is nobody left to tell.
+class error_message {
+ public:
+  // Appends `text`.
+  void add(std::string_view text);
+  // Writes what has not been written yet.
+  void send();
+
+ private:
+  static constexpr std::size_t buffer_size = 1024;
+  std::array<char, buffer_size> buffer_{};
+  std::size_t size_ = 0;
+};
+
+// Writes `pieces`, one after the other, as one message to standard error
+// (see error_message).
 void write_error(std::initializer_list<std::string_view> pieces);
 
 // Prints "hanoi: <what>: <reason>" on standard error, the reason being the

@@ -412,6 +412,14 @@ const std::string usage_error_hint =
 const std::string usage_line = "Usage: hanoi [--help | --version] [--]\n";
 const std::string version_line = std::string("hanoi ") + project_version + "\n";
 
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) {
+    all += text;
+  }
+  return all;
+}
+
 std::string unexpected(const std::string& shown) {
   return "hanoi: unexpected argument '" + shown + "'\n" + usage_error_hint;
 }
@@ -447,6 +455,13 @@ const arguments_case arguments_cases[] = {
      2,
      "",
      unexpected(std::string(1000, 'x'))},
+    // Four times as long once escaped, and one of the escapes straddles
+    // the end of the message buffer.
+    {"LongArgumentOfControlCharacters",
+     {"y" + std::string(1000, '\x01')},
+     2,
+     "",
+     unexpected("y" + repeated("\\x01", 1000))},
     // Control characters cannot break the message into more lines; text,
     // UTF-8 included, is shown as it is.
     {"ControlCharacters",

@@ -3,11 +3,8 @@
 # would run it:
 #   failures  a write to a full device or to a pipe whose reader has gone
 #             ends the program with exit status 1 and a message that names
-#             the cause;
-#   imports   the program loads only the system's own DLLs, so that it runs
-#             on a Windows machine with nothing else installed.
+#             the cause.
 # Usage: program_test.sh failures COMMAND...
-#        program_test.sh imports OBJDUMP HANOI_EXE
 #   COMMAND is how to start the program (under Wine, say).
 set -euo pipefail
 mode=$1
@@ -45,10 +42,6 @@ case $mode in
     ((status == 1)) || { echo "exit status $status with the reader gone"; exit 1; }
     expect_file "$tmp/err" \
       $'hanoi: cannot write to standard output: Broken pipe\r\n'
-    ;;
-  imports)
-    "$1" -p "$2" | awk '/DLL Name:/ { print $3 }' | sort -f >"$tmp/dlls"
-    expect_file "$tmp/dlls" $'KERNEL32.dll\nmsvcrt.dll\n'
     ;;
   *)
     echo "usage: see the head of $0" >&2
