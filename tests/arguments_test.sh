@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the real program with arguments, as a user's shell would, and
 # checks the exit status and both streams, byte for byte: the help in
-# tests/data/help.txt, the version, and the usage error of an unexpected
-# argument, a long one included. On Windows (--windows) every line end is
-# CR LF, on standard error too.
-# Usage: arguments_test.sh [--windows] VERSION DATA_DIR COMMAND...
+# tests/data/help.txt, the version with the copyright line of LICENSE, and
+# the usage error of an unexpected argument, a long one included. On
+# Windows (--windows) every line end is CR LF, on standard error too.
+# Usage: arguments_test.sh [--windows] VERSION SOURCE_DIR COMMAND...
 #   COMMAND is how to start the program (under Wine, say).
 set -euo pipefail
 windows=false
@@ -12,8 +12,9 @@ if [[ $1 == --windows ]]; then
   windows=true
   shift
 fi
-version=$1 data=$2
+version=$1 source=$2
 shift 2
+data=$source/tests/data
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -56,7 +57,11 @@ if $windows; then
 else
   cp "$data/help.txt" "$tmp/help"
 fi
-as_written "hanoi $version" >"$tmp/version"
+as_written "hanoi $version
+$(grep -m 1 '^Copyright (c) ' "$source/LICENSE")
+License MIT: the MIT License <https://opensource.org/licenses/MIT>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law." >"$tmp/version"
 unexpected -h >"$tmp/dash_h"
 unexpected extra >"$tmp/extra"
 unexpected "$long" >"$tmp/long"
