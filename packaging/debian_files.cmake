@@ -1,5 +1,6 @@
 # Writes the two files that a Debian package has and the project does not
-# keep: ${PROJECT_BINARY_DIR}/copyright and changelog.Debian.
+# keep: ${PROJECT_BINARY_DIR}/copyright and changelog.Debian; and sets
+# HANOI_COPYRIGHT to the copyright line's year and holders.
 #
 # copyright is in Debian's machine-readable format, made from LICENSE: its
 # copyright line, and its text as the licence's body (each line indented by
@@ -21,6 +22,7 @@ endforeach()
 if(NOT holders)
   message(FATAL_ERROR "LICENSE has no 'Copyright (c) ...' line")
 endif()
+set(HANOI_COPYRIGHT ${holders})
 # The text between the title and the copyright line is empty lines only.
 string(REGEX REPLACE "^( \\.\n)+" "" body "${body}")
 file(WRITE ${PROJECT_BINARY_DIR}/copyright
@@ -36,7 +38,7 @@ ${body}")
 
 # The package's own changelog has one entry per package version; what
 # changed in the program is in the project's changelog, shipped beside it.
-# The date honours SOURCE_DATE_EPOCH, for reproducible builds.
+# The date is the build's one time (see source_date.cmake).
 string(TIMESTAMP debian_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${PROJECT_BINARY_DIR}/changelog.Debian
 "${PROJECT_NAME} (${PROJECT_VERSION}-1) unstable; urgency=medium

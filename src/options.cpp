@@ -87,7 +87,7 @@ std::optional<int> answer_arguments(std::span<const char* const> arguments) {
     return 0;
   }
   if (answer == "--version") {
-    write_out(version_line);
+    write_out(version_text);
     return 0;
   }
   return std::nullopt;

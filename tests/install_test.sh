@@ -2,11 +2,12 @@
 # Checks what installing and packaging the build produce:
 #   install  installs into a temporary prefix;
 #   package  packages it as a Debian package and unpacks that;
-#   lintian  packages it and runs lintian on the package, which must report
-#            no error, no warning and no hardening tag.
-# install and package check that every file is where it belongs and that
-# the executable plays a whole game: answer 2, then 0, compared byte for
-# byte.
+#   lintian  packages it and runs lintian on the package at every level,
+#            which must find nothing at all.
+# install and package check that every file is where it belongs, with
+# the modes Debian expects whatever the umask (folders 0755, files 0644,
+# the program 0755: both run with umask 002 here), and that the executable
+# plays a whole game: answer 2, then 0, compared byte for byte.
 # Usage: install_test.sh install|package|lintian BUILD_DIR SOURCE_DIR
 #          [BINDIR MANDIR DOCDIR]
 #   The folders are where the build installs, under the prefix, as CMake's
@@ -36,23 +37,37 @@ holds() {
 }
 
 make_package() {
-  (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" \
+  (cd "$tmp" && umask 002 && cpack -G DEB --config "$build/CPackConfig.cmake" \
     -B "$tmp/package" >/dev/null)
   echo "$tmp"/package/*.deb
 }
 
+# Fails unless the listing on standard input ("MODE PATH" lines) shows
+# folders 0755, the program $1 0755 and every other file 0644.
+modes_are_debians() {
+  awk -v program="$1" '
+    $1 ~ /^d/ { if ($1 != "drwxr-xr-x") bad = bad "\n" $0; next }
+    $2 == program { if ($1 != "-rwxr-xr-x") bad = bad "\n" $0; next }
+    { if ($1 != "-rw-r--r--") bad = bad "\n" $0 }
+    END { if (bad != "") { print "modes that are not Debian'\''s:" bad; exit 1 } }'
+}
+
 case $mode in
   install)
-    cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+    (umask 002 && cmake --install "$build" --prefix "$tmp/prefix" >/dev/null)
     (cd "$tmp/prefix" && find . -type f) >"$tmp/contents"
     bindir=$4 mandir=$5 docdir=$6
     holds "$tmp/contents" "./$bindir/hanoi" "./$mandir/man6/hanoi.6.gz" \
       "./$docdir/changelog.gz" "./$docdir/LICENSE"
+    (cd "$tmp/prefix" && find . -mindepth 1 -exec ls -ld {} +) |
+      awk '{ print $1, $NF }' | modes_are_debians "./$bindir/hanoi"
     plays_a_game "$tmp/prefix/$bindir/hanoi"
     ;;
   package)
     deb=$(make_package)
     dpkg-deb -c "$deb" | awk '{ print $NF }' >"$tmp/contents"
+    dpkg-deb -c "$deb" | awk '{ print $1, $NF }' |
+      modes_are_debians ./usr/games/hanoi
     holds "$tmp/contents" ./usr/games/hanoi ./usr/share/man/man6/hanoi.6.gz \
       ./usr/share/doc/hanoi/changelog.gz \
       ./usr/share/doc/hanoi/changelog.Debian.gz \
@@ -66,9 +81,16 @@ case $mode in
     ;;
   lintian)
     deb=$(make_package)
-    # lintian warns when run as root, which CI does; that is no finding.
-    lintian --fail-on error,warning "$deb" 2>/dev/null | tee "$tmp/findings"
-    if grep -q hardening "$tmp/findings"; then
+    # Every level, pedantic included: hardening tags such as
+    # hardening-no-bindnow are only informational. Any tag at all is a
+    # finding; the overrides the package ships are not shown. lintian
+    # warns on standard error when run as root, which CI does; that is no
+    # finding.
+    lintian --display-level '>=pedantic' --pedantic \
+      --fail-on error,warning,info,pedantic "$deb" 2>/dev/null |
+      tee "$tmp/findings"
+    if [[ -s $tmp/findings ]]; then
+      echo "lintian has findings on the package"
       exit 1
     fi
     ;;
