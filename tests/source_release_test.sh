@@ -3,7 +3,10 @@
 # target does, and checks it: in a git checkout it holds exactly the files
 # that git tracks, below one folder hanoi-<version>/, owned by root; and
 # unpacked into an empty folder, the README's first command builds and
-# runs the program there.
+# runs the program there, and the tarball made there again holds the same
+# files. That folder is named as a build folder is, on purpose: what is
+# left out of a tarball is found from the top of the sources, not by any
+# folder above them.
 # Usage: source_release_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
@@ -34,14 +37,24 @@ if [[ -e $source/.git ]] && command -v git >/dev/null; then
   fi
 fi
 
-mkdir "$tmp/unpacked"
-tar -xzf "$tarball" -C "$tmp/unpacked"
+unpacked=$tmp/build-unpacked
+mkdir "$unpacked"
+tar -xzf "$tarball" -C "$unpacked"
 run_command=$(grep -m 1 -E '^cmake .*build/hanoi$' "$source/README.md")
 # Whatever GoogleTest there is, the first command does not need it.
-if ! (cd "$tmp/unpacked/$top" && bash -c "$run_command" </dev/null \
+if ! (cd "$unpacked/$top" && bash -c "$run_command" </dev/null \
   >"$tmp/out" 2>&1); then
   tail -n 30 "$tmp/out"
   exit 1
 fi
 grep -q 'What is the number of disks initially on A? ' "$tmp/out"
+# Its build folder, build/, stays out of the tarball made there.
+(cd "$tmp" && cpack --config "$unpacked/$top/build/CPackSourceConfig.cmake" \
+  -B "$tmp/again" >/dev/null)
+tar -tzf "$tmp"/again/hanoi-*.tar.gz | grep -v '/$' | sort >"$tmp/files-again"
+if ! diff "$tmp/files" "$tmp/files-again"; then
+  echo "the tarball made from the unpacked one holds other files"
+  echo "(< only in the first, > only in the second)"
+  exit 1
+fi
 echo "$(wc -l <"$tmp/files") files in $top.tar.gz; it builds and runs"
