@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "options.h"
 #include "output.h"
 #include "platform.h"
+#include "tower.h"
 
 namespace {
 
@@ -78,16 +78,21 @@ int main(int argc, char** argv) {
   // argv[0] is the program's name, when there is one at all.
   const std::span<const char* const> command_line(
       argv, static_cast<std::size_t>(argc));
-  if (const std::optional<int> status = hanoi::answer_arguments(
-          command_line.empty() ? command_line : command_line.subspan(1))) {
-    return *status;
+  const hanoi::request request = hanoi::answer_arguments(
+      command_line.empty() ? command_line : command_line.subspan(1));
+  if (request.exit_status) {
+    return *request.exit_status;
   }
   hanoi::count_reader input(hanoi::platform::standard_input);
   for (;;) {
     write_banner();
     const std::int32_t count = ask_count(input);
     write_header();
-    hanoi::move_disks('A', 'C', 'B', count);
+    if (request.draw) {
+      hanoi::write_drawn_moves(count);
+    } else {
+      hanoi::move_disks('A', 'C', 'B', count);
+    }
     if (count < 1) {
       // What the dialogue did not take stays for whoever reads next.
       input.give_back();

@@ -11,7 +11,7 @@ namespace hanoi {
 namespace {
 
 constexpr std::string_view help =
-    "Usage: hanoi [--help | --version] [--]\n"
+    "Usage: hanoi [--help | --version | --draw] [--]\n"
     "Solves the Tower of Hanoi puzzle with three pegs. For each number of\n"
     "disks read from standard input it writes the shortest sequence of moves\n"
     "that carries them from peg A to peg C, one move per line, and asks\n"
@@ -19,6 +19,7 @@ constexpr std::string_view help =
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
+    "  --draw     picture the pegs after every move (12 disks or fewer)\n"
     "  --         end the options; no argument may follow\n"
     "\n"
     "Of --help and --version, the first one given is answered.\n"
@@ -60,14 +61,17 @@ void add_shown(error_message& message, std::string_view argument) {
 
 }  // namespace
 
-std::optional<int> answer_arguments(std::span<const char* const> arguments) {
+request answer_arguments(std::span<const char* const> arguments) {
   // Read left to right up to "--": every argument must be known before
   // anything is written to standard output.
   std::string_view answer;  // the first of --help and --version
+  bool draw = false;
   bool options_ended = false;
   for (const std::string_view argument : arguments) {
     if (!options_ended && argument == "--") {
       options_ended = true;
+    } else if (!options_ended && argument == "--draw") {
+      draw = true;
     } else if (!options_ended &&
                (argument == "--help" || argument == "--version")) {
       if (answer.empty()) {
@@ -79,18 +83,18 @@ std::optional<int> answer_arguments(std::span<const char* const> arguments) {
       add_shown(message, argument);
       message.add("'\nTry 'hanoi --help' for more information.\n");
       message.send();
-      return usage_error;
+      return {usage_error};
     }
   }
   if (answer == "--help") {
     write_out(help);
-    return 0;
+    return {0};
   }
   if (answer == "--version") {
     write_out(version_text);
-    return 0;
+    return {0};
   }
-  return std::nullopt;
+  return {std::nullopt, draw};
 }
 
 }  // namespace hanoi

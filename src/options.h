@@ -1,6 +1,6 @@
 // options.h: the command line. With no arguments the program plays; the
-// only arguments it knows are --help, --version and "--", which ends the
-// options, as POSIX utilities have it.
+// only arguments it knows are --help, --version, --draw and "--", which
+// ends the options, as POSIX utilities have it.
 #pragma once
 
 #include <optional>
@@ -8,17 +8,27 @@
 
 namespace hanoi {
 
+// What the command line asks for.
+struct request {
+  // Set when the command line has been answered and the program is to end
+  // with this status; unset when the dialogue is to start.
+  std::optional<int> exit_status;
+  // --draw: a picture of the pegs after every move.
+  bool draw = false;
+};
+
 // Answers the command line without reading standard input. The arguments
 // are read left to right up to the first "--"; every argument after it is
-// an operand. The first argument that is neither --help nor --version
-// before "--", nor that "--" itself, gets "hanoi: unexpected argument
-// '<argument>'" (control characters escaped as in C) and a pointer to
-// --help on standard error, with nothing on standard output, and 2 is
-// returned. Otherwise the first of --help and --version is answered on
-// standard output, with the usage text or "hanoi <version>", and 0 is
-// returned; with neither, nothing is written and nothing returned: the
-// dialogue is to start. `arguments` leaves out the program's name. A
-// failed write ends the program (see output.h).
-std::optional<int> answer_arguments(std::span<const char* const> arguments);
+// an operand. The first argument that is neither --help, --version nor
+// --draw before "--", nor that "--" itself, gets "hanoi: unexpected
+// argument '<argument>'" (control characters escaped as in C) and a pointer
+// to --help on standard error, with nothing on standard output, and exit
+// status 2. Otherwise the first of --help and --version is answered on
+// standard output, with the usage text or the version and copyright, and
+// exit status 0; with neither, nothing is written and the dialogue is to
+// start, drawn if --draw was given (any number of times). `arguments`
+// leaves out the program's name. A failed write ends the program (see
+// output.h).
+request answer_arguments(std::span<const char* const> arguments);
 
 }  // namespace hanoi

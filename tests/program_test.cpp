@@ -409,7 +409,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SeekableInput,
 
 const std::string usage_error_hint =
     "Try 'hanoi --help' for more information.\n";
-const std::string usage_line = "Usage: hanoi [--help | --version] [--]\n";
+const std::string usage_line =
+    "Usage: hanoi [--help | --version | --draw] [--]\n";
 const std::string version_line = std::string("hanoi ") + project_version + "\n";
 
 std::string repeated(const std::string& text, std::size_t times) {
@@ -439,6 +440,10 @@ const arguments_case arguments_cases[] = {
     {"VersionThenHelp", {"--version", "--help"}, 0, version_line, ""},
     {"VersionTwice", {"--version", "--version"}, 0, version_line, ""},
     {"HelpBeforeEndOfOptions", {"--help", "--"}, 0, usage_line, ""},
+    {"HelpWinsOverDraw", {"--draw", "--help"}, 0, usage_line, ""},
+    {"VersionWinsOverDraw", {"--version", "--draw"}, 0, version_line, ""},
+    {"DrawAfterEndOfOptions", {"--", "--draw"}, 2, "", unexpected("--draw")},
+    {"DrawAndMore", {"--draw", "x"}, 2, "", unexpected("x")},
     {"Count", {"5"}, 2, "", unexpected("5")},
     {"UnknownOption", {"-h"}, 2, "", unexpected("-h")},
     {"HelpAndMore", {"--help", "extra"}, 2, "", unexpected("extra")},
@@ -508,8 +513,9 @@ TEST(Arguments, EndOfOptionsAloneStartsTheDialogue) {
 // The usage text says what the program does and how it ends.
 TEST(Arguments, HelpNamesTheOptionsAndTheExitStatuses) {
   const outcome result = run_hanoi("", {.arguments = {"--help"}});
-  for (const char* part : {"--help", "--version", "--  ", "standard input",
-                           "Exit status: 0", "1 when", "2 for"}) {
+  for (const char* part :
+       {"--help", "--version", "--draw", "--  ", "standard input",
+        "Exit status: 0", "1 when", "2 for"}) {
     EXPECT_NE(result.out.find(part), std::string::npos) << part;
   }
 }

@@ -21,22 +21,24 @@ trap 'rm -rf "$tmp"' EXIT
 largest_output_kib=16384
 time_limit_tenths=600
 
-# Each case: the answers (as printf takes them) and the expected transcript.
+# Each case: the arguments ("-" for none), the answers (as printf takes
+# them) and the expected transcript.
 cases=(
-  '2\n0\n' two_then_zero.txt
-  '2\r\n0\r\n' two_then_zero.txt
-  'abc\n1\n0\n' refused_then_one.txt
-  'abc\r1\r0\r' refused_then_one.txt
-  '3\n' three_then_end.txt
-  '2 1\n0\n' two_and_one_on_one_line.txt
-  '1\n' one_then_end.txt
-  '99999999999 5\n1\n' too_many_then_one.txt
-  ' -2147483649\n1\n' below_the_range.txt
+  - '2\n0\n' two_then_zero.txt
+  - '2\r\n0\r\n' two_then_zero.txt
+  - 'abc\n1\n0\n' refused_then_one.txt
+  - 'abc\r1\r0\r' refused_then_one.txt
+  - '3\n' three_then_end.txt
+  - '2 1\n0\n' two_and_one_on_one_line.txt
+  - '1\n' one_then_end.txt
+  - '99999999999 5\n1\n' too_many_then_one.txt
+  - ' -2147483649\n1\n' below_the_range.txt
+  --draw '2\n0\n' drawn_two_then_zero.txt
 )
 if $windows; then
   cases+=(
-    '1\n\x1a2\n0\n' one_then_end.txt
-    '1 \x1a2\n0\n' one_then_end.txt
+    - '1\n\x1a2\n0\n' one_then_end.txt
+    - '1 \x1a2\n0\n' one_then_end.txt
   )
 fi
 
@@ -61,8 +63,9 @@ play() {
 }
 
 failures=0
-for ((i = 0; i < ${#cases[@]}; i += 2)); do
-  answers=${cases[i]} expected=$data/${cases[i + 1]}
+for ((i = 0; i < ${#cases[@]}; i += 3)); do
+  arguments=() answers=${cases[i + 1]} expected=$data/${cases[i + 2]}
+  [[ ${cases[i]} == - ]] || arguments=("${cases[i]}")
   if $windows; then
     sed 's/$/\r/' "$expected" >"$tmp/expected"
   else
@@ -71,13 +74,14 @@ for ((i = 0; i < ${#cases[@]}; i += 2)); do
   # shellcheck disable=SC2059  # the answers are a printf format on purpose
   printf "$answers" >"$tmp/answers"
   status=0
-  play "$@" || status=$?
+  play "$@" ${arguments[@]+"${arguments[@]}"} || status=$?
   if ((status != 0)) || [[ -s $tmp/err ]] || ! cmp -s "$tmp/out" "$tmp/expected"; then
     failures=$((failures + 1))
-    echo "answers '$answers': exit status $status, against ${cases[i + 1]}:"
+    echo "arguments '${cases[i]}', answers '$answers': exit status $status," \
+      "against ${cases[i + 2]}:"
     head -c 2000 "$tmp/err"
     diff <(od -c "$tmp/expected") <(od -c "$tmp/out") | head -n 10 || true
   fi
 done
-echo "$((${#cases[@]} / 2)) games played, $failures differ"
+echo "$((${#cases[@]} / 3)) games played, $failures differ"
 ((failures == 0))
