@@ -55,7 +55,7 @@ tower::tower(int count) : count_(count) {
   assert(count >= 1 && count <= most_disks);
   for (int i = 0; i < count; ++i) {
     disks_[0][static_cast<std::size_t>(i)] =
-        static_cast<std::int8_t>(count - i);
+        static_cast<std::uint8_t>(count - i);
   }
   heights_[0] = count;
 }
@@ -64,7 +64,7 @@ void tower::move(char from, char to) {
   const std::size_t source = peg_of(from);
   const std::size_t destination = peg_of(to);
   assert(heights_[source] > 0 && heights_[destination] < count_);
-  const std::int8_t disk =
+  const std::uint8_t disk =
       disks_[source][static_cast<std::size_t>(--heights_[source])];
   disks_[destination][static_cast<std::size_t>(heights_[destination]++)] = disk;
 }

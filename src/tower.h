@@ -33,7 +33,7 @@ class tower {
   static constexpr std::size_t pegs = 3;
   int count_;
   // Each peg's disks, bottom first, as numbers from 1 (the smallest).
-  std::array<std::array<std::int8_t, most_disks>, pegs> disks_{};
+  std::array<std::array<std::uint8_t, most_disks>, pegs> disks_{};
   std::array<int, pegs> heights_{};
 };
 

@@ -64,7 +64,7 @@ class model {
   }
 
   [[nodiscard]] std::string picture() const {
-    const std::size_t n = static_cast<std::size_t>(count_);
+    const auto n = static_cast<std::size_t>(count_);
     const std::size_t field = 2 * n + 1;
     const std::size_t width = 3 * field + 4;
     std::string text;
