@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "child.h"
+#include "dialogue_text.h"
 #include "reference.h"
 #include "same_text.h"
 #include "table.h"
@@ -21,19 +22,10 @@ using hanoi_test::outcome;
 using hanoi_test::run_hanoi;
 using hanoi_test::same_text;
 
-const std::string banner =
-    "\n"
-    "\n"
-    "Let's play with the Tower of Hanoi puzzle with three pegs:\n"
-    "Source peg is A, Medium peg is B, the destination peg is C.\n"
-    "\n";
-const std::string prompt = "What is the number of disks initially on A? ";
-const std::string header =
-    "\n"
-    "The followins is the sequence of moves to move disks one by one\n"
-    "following the rules until all disks are moved to C\n"
-    "\n";
-const std::string last_turn = banner + prompt + header;
+using hanoi_test::banner;
+using hanoi_test::header;
+using hanoi_test::last_turn;
+using hanoi_test::prompt;
 const std::string not_drawn =
     "The pegs are drawn only for 12 disks or fewer.\n";
 

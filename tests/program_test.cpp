@@ -14,6 +14,7 @@
 #include "build_info.h"
 #include "capture.h"
 #include "child.h"
+#include "dialogue_text.h"
 #include "reference.h"
 #include "same_text.h"
 #include "table.h"
@@ -30,18 +31,10 @@ using hanoi_test::run_hanoi;
 using hanoi_test::same_text;
 using namespace std::chrono_literals;
 
-const std::string banner =
-    "\n"
-    "\n"
-    "Let's play with the Tower of Hanoi puzzle with three pegs:\n"
-    "Source peg is A, Medium peg is B, the destination peg is C.\n"
-    "\n";
-const std::string prompt = "What is the number of disks initially on A? ";
-const std::string header =
-    "\n"
-    "The followins is the sequence of moves to move disks one by one\n"
-    "following the rules until all disks are moved to C\n"
-    "\n";
+using hanoi_test::banner;
+using hanoi_test::header;
+using hanoi_test::last_turn;
+using hanoi_test::prompt;
 const std::string no_number =
     "Please enter a whole number of disks (0 or less ends the program).\n";
 const std::string too_many =
@@ -61,8 +54,6 @@ std::string moves_of(int count) {
 std::string turn(const std::string& moves) {
   return banner + prompt + header + moves;
 }
-// The turn of a count of zero or less: the header of an empty list.
-const std::string last_turn = turn("");
 // A turn whose first answer is refused with `hint`, then answered `moves`.
 std::string refused_turn(const std::string& hint, const std::string& moves) {
   return banner + prompt + hint + prompt + header + moves;
