@@ -18,10 +18,16 @@ trap 'rm -rf "$tmp"' EXIT
 tarball=$(echo "$tmp"/package/hanoi-*.tar.gz)
 top=$(basename "$tarball" .tar.gz)
 
-tar -tvzf "$tarball" >"$tmp/listing"
-if awk '$2 != "root/root"' "$tmp/listing" | grep .; then
-  echo "entries above are not owned by root"
-  exit 1
+# GNU tar lists the owner as "root/root" in the second column; other tars
+# lay the listing out otherwise.
+if tar --version 2>/dev/null | grep -q GNU; then
+  tar -tvzf "$tarball" >"$tmp/listing"
+  if awk '$2 != "root/root"' "$tmp/listing" | grep .; then
+    echo "entries above are not owned by root"
+    exit 1
+  fi
+else
+  echo "no GNU tar: the owners are not checked"
 fi
 tar -tzf "$tarball" | grep -v '/$' | sort >"$tmp/files"
 if grep -v "^$top/" "$tmp/files"; then
