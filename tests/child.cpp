@@ -99,10 +99,6 @@ int open_input(const child_options& options) {
   return fd;
 }
 
-void set_nonblocking(int fd) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
-
 // Runs in the child after fork: only async-signal-safe calls until exec.
 [[noreturn]] void exec_hanoi(const child_options& options,
                              const std::vector<char*>& argv, int in, int out,
@@ -154,6 +150,10 @@ std::chrono::microseconds as_duration(const timeval& time) {
 }
 
 }  // namespace
+
+void set_nonblocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 bool exited_with(const outcome& result, int code) {
   return WIFEXITED(result.wait_status) &&

@@ -57,6 +57,10 @@ struct outcome {
   std::chrono::microseconds processor_time{0};
 };
 
+// Puts the open file of `fd` in non-blocking mode. Async-signal-safe, so
+// that a child may call it between fork and exec.
+void set_nonblocking(int fd);
+
 // True when the child exited by itself with `code`.
 bool exited_with(const outcome& result, int code);
 // True when the child was killed by `signal_number`.

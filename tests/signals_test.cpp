@@ -2,7 +2,6 @@
 // for a non-blocking descriptor: POSIX only, since Windows has no signals
 // that interrupt a read or a write, and no non-blocking descriptors.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "capture.h"
+#include "child.h"
 #include "count.h"
 #include "output.h"
 #include "same_text.h"
@@ -24,6 +24,7 @@
 namespace {
 
 using hanoi::read_status;
+using hanoi_test::set_nonblocking;
 using namespace std::chrono_literals;
 
 // Installs a handler for SIGUSR1 without SA_RESTART, so that a signal makes
@@ -42,10 +43,6 @@ class interrupting_signal {
  private:
   struct sigaction saved_ {};
 };
-
-void set_nonblocking(int fd) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
 
 struct pipe_case {
   const char* name;
