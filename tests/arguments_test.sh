@@ -52,11 +52,7 @@ expect() {
 }
 
 : >"$tmp/empty"
-if $windows; then
-  sed 's/$/\r/' "$data/help.txt" >"$tmp/help"
-else
-  cp "$data/help.txt" "$tmp/help"
-fi
+as_written "$(<"$data/help.txt")" >"$tmp/help"
 as_written "hanoi $version
 $(grep -m 1 '^Copyright (c) ' "$source/LICENSE")
 License MIT: the MIT License <https://opensource.org/licenses/MIT>.
