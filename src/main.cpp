@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -82,6 +83,13 @@ int main(int argc, char** argv) {
       command_line.empty() ? command_line : command_line.subspan(1));
   if (request.exit_status) {
     return *request.exit_status;
+  }
+  // The banner would be read back as answers, and the file would grow
+  // without end.
+  if (hanoi::platform::same_regular_file(hanoi::platform::standard_input,
+                                         hanoi::platform::standard_output)) {
+    hanoi::write_error({"hanoi: standard input is standard output\n"});
+    return EXIT_FAILURE;
   }
   hanoi::count_reader input(hanoi::platform::standard_input);
   for (;;) {

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -24,37 +25,132 @@ constexpr std::string_view help =
     "\n"
     "Of --help and --version, the first one given is answered.\n"
     "Exit status: 0 when the dialogue ends, 1 when reading standard input or\n"
-    "writing standard output fails, 2 for a wrong argument.\n";
+    "writing standard output fails or when both are one file, 2 for a wrong\n"
+    "argument.\n";
 
 constexpr int usage_error = 2;
 
-// Adds `argument` to `message` as it can be shown between quotes on one
-// line: control characters and the backslash escaped as in C, every other
-// byte (UTF-8 included) as it is.
-void add_shown(error_message& message, std::string_view argument) {
+// The length of the UTF-8 sequence that starts `bytes`, when it is a
+// valid one (RFC 3629: no overlong form, no surrogate, nothing above
+// U+10FFFF), with its code point; 0 when it is not valid.
+struct utf8_character {
+  std::size_t length = 0;
+  char32_t code_point = 0;
+};
+
+utf8_character decode_utf8(std::string_view bytes) {
+  // What each lead byte starts: the sequence's length, the bits of the code
+  // point that the lead byte holds, and the range that the second byte
+  // must lie in, which rules out overlong forms, surrogates and code points
+  // past U+10FFFF. Every later byte lies in the continuation range.
+  struct lead {
+    unsigned char first_low, first_high;
+    std::size_t length;
+    unsigned char payload;
+    unsigned char second_low, second_high;
+  };
+  constexpr unsigned char continuation_low = 0x80;
+  constexpr unsigned char continuation_high = 0xbf;
+  constexpr std::array<lead, 8> leads{{
+      {0xc2, 0xdf, 2, 0x1f, continuation_low, continuation_high},
+      {0xe0, 0xe0, 3, 0x0f, 0xa0, continuation_high},
+      {0xe1, 0xec, 3, 0x0f, continuation_low, continuation_high},
+      {0xed, 0xed, 3, 0x0f, continuation_low, 0x9f},
+      {0xee, 0xef, 3, 0x0f, continuation_low, continuation_high},
+      {0xf0, 0xf0, 4, 0x07, 0x90, continuation_high},
+      {0xf1, 0xf3, 4, 0x07, continuation_low, continuation_high},
+      {0xf4, 0xf4, 4, 0x07, continuation_low, 0x8f},
+  }};
+  constexpr unsigned continuation_bits = 6;
+  constexpr unsigned continuation_payload = 0x3f;
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  const auto* const found =
+      std::find_if(leads.begin(), leads.end(), [first](const lead& l) {
+        return first >= l.first_low && first <= l.first_high;
+      });
+  if (found == leads.end() || bytes.size() < found->length) {
+    return {};
+  }
+  auto code_point = static_cast<char32_t>(first & found->payload);
+  for (std::size_t i = 1; i < found->length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    const bool second = i == 1;
+    if (next < (second ? found->second_low : continuation_low) ||
+        next > (second ? found->second_high : continuation_high)) {
+      return {};
+    }
+    code_point = (code_point << continuation_bits) |
+                 static_cast<char32_t>(next & continuation_payload);
+  }
+  return {found->length, code_point};
+}
+
+// Characters that are valid UTF-8 and still shown escaped: the C1
+// controls, which a terminal may act on, and the bidirectional controls,
+// which reorder what is shown around them.
+bool is_hidden_control(char32_t code_point) {
+  return (code_point >= U'\u0080' && code_point <= U'\u009f') ||
+         (code_point >= U'\u202a' && code_point <= U'\u202e') ||
+         (code_point >= U'\u2066' && code_point <= U'\u2069');
+}
+
+// Adds `byte` to `message` as a C octal escape of three digits, which C
+// reads back as that byte whatever follows it.
+void add_octal(error_message& message, unsigned char byte) {
+  constexpr unsigned bits_per_digit = 3;
+  constexpr unsigned low_digit = 07;
+  const std::array<char, 4> escape{
+      '\\', static_cast<char>('0' + (byte >> (2 * bits_per_digit))),
+      static_cast<char>('0' + ((byte >> bits_per_digit) & low_digit)),
+      static_cast<char>('0' + (byte & low_digit))};
+  message.add({escape.data(), escape.size()});
+}
+
+// Adds the one ASCII byte `c` to `message`, escaped as C would write it
+// between single quotes where it is a control, a backslash or a quote.
+void add_ascii(error_message& message, char c) {
   // The control characters that C names by a letter, and those letters.
-  constexpr std::string_view named = "\a\b\t\n\v\f\r";
-  constexpr std::string_view letters = "abtnvfr";
-  constexpr std::string_view hex_digits = "0123456789abcdef";
+  constexpr std::string_view named = "\a\b\t\n\v\f\r\\'";
+  constexpr std::string_view letters = "abtnvfr\\'";
   constexpr unsigned first_printable = 0x20;
   constexpr unsigned del = 0x7f;
-  constexpr unsigned bits_per_digit = 4;
-  constexpr unsigned low_digit = 0xf;
-  for (const char& c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      message.add("\\\\");
-    } else if (const std::size_t at = named.find(c);
-               at != std::string_view::npos) {
-      const std::array<char, 2> escape{'\\', letters[at]};
-      message.add({escape.data(), escape.size()});
-    } else if (byte < first_printable || byte == del) {
-      const std::array<char, 4> escape{'\\', 'x',
-                                       hex_digits[byte >> bits_per_digit],
-                                       hex_digits[byte & low_digit]};
-      message.add({escape.data(), escape.size()});
+  const auto byte = static_cast<unsigned char>(c);
+  if (const std::size_t at = named.find(c); at != std::string_view::npos) {
+    const std::array<char, 2> escape{'\\', letters[at]};
+    message.add({escape.data(), escape.size()});
+  } else if (byte < first_printable || byte == del) {
+    add_octal(message, byte);
+  } else {
+    message.add({&c, 1});
+  }
+}
+
+// Adds `argument` to `message` as it can be shown between single quotes on
+// one line and read back exactly with C's escapes: controls, the backslash
+// and the quote escaped; every byte that is not part of valid UTF-8, and
+// the C1 and bidirectional controls, as octal escapes, byte by byte; every
+// other character, UTF-8 included, as it is.
+void add_shown(error_message& message, std::string_view argument) {
+  constexpr unsigned first_non_ascii = 0x80;
+  while (!argument.empty()) {
+    if (static_cast<unsigned char>(argument[0]) < first_non_ascii) {
+      add_ascii(message, argument[0]);
+      argument.remove_prefix(1);
+      continue;
+    }
+    const utf8_character character = decode_utf8(argument);
+    if (character.length == 0) {
+      // Decoding starts again at the next byte.
+      add_octal(message, static_cast<unsigned char>(argument[0]));
+      argument.remove_prefix(1);
+    } else if (is_hidden_control(character.code_point)) {
+      for (std::size_t i = 0; i < character.length; ++i) {
+        add_octal(message, static_cast<unsigned char>(argument[i]));
+      }
+      argument.remove_prefix(character.length);
     } else {
-      message.add({&c, 1});
+      message.add(argument.substr(0, character.length));
+      argument.remove_prefix(character.length);
     }
   }
 }

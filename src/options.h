@@ -21,9 +21,9 @@ struct request {
 // are read left to right up to the first "--"; every argument after it is
 // an operand. The first argument that is neither --help, --version nor
 // --draw before "--", nor that "--" itself, gets "hanoi: unexpected
-// argument '<argument>'" (control characters escaped as in C) and a pointer
-// to --help on standard error, with nothing on standard output, and exit
-// status 2. Otherwise the first of --help and --version is answered on
+// argument '<argument>'" (shown so that C reads it back, see add_shown) and a
+// pointer to --help on standard error, with nothing on standard output, and
+// exit status 2. Otherwise the first of --help and --version is answered on
 // standard output, with the usage text or the version and copyright, and
 // exit status 0; with neither, nothing is written and the dialogue is to
 // start, drawn if --draw was given (any number of times). `arguments`

@@ -1,7 +1,8 @@
 // platform.h: everything the program asks of the operating system, behind
 // one small interface: reading standard input, writing standard output and
 // standard error, waiting for a descriptor that is not ready, the cause and
-// text of a failure, and giving unread input back. platform_posix.h and
+// text of a failure, telling whether two descriptors are one file, and
+// giving unread input back. platform_posix.h and
 // platform_windows.h implement it, inline, so that writing a line costs its
 // system call and little more. No other file of the program includes a
 // system header.
@@ -48,6 +49,12 @@ inline int wait_for_output(int fd);
 
 // A person's words for the errno value `error`.
 inline const char* error_text(int error);
+
+// True when `a` and `b` are open on one and the same regular file, so that
+// what is written to one would be read back from the other. False for
+// anything else (pipes, terminals, devices, two different files), and
+// where the system cannot tell two files apart for certain.
+inline bool same_regular_file(int a, int b);
 
 // Moves the offset of `fd` back by `unread` bytes, the input that was read
 // ahead but not taken, so that whoever reads it next starts there. Does

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -64,6 +65,14 @@ inline int wait_for_input(int fd) { return detail::wait_for(fd, false); }
 inline int wait_for_output(int fd) { return detail::wait_for(fd, true); }
 
 inline const char* error_text(int error) { return std::strerror(error); }
+
+inline bool same_regular_file(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 &&
+         S_ISREG(first.st_mode) && S_ISREG(second.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 inline void give_back(int fd, std::size_t unread) {
   if (unread > 0) {

@@ -2,8 +2,14 @@
 // through the C runtime's descriptors (MinGW-w64's or Microsoft's).
 #pragma once
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <io.h>
-#include <winerror.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <climits>
@@ -62,6 +68,24 @@ inline int wait_for_input(int /*fd*/) { return 0; }
 inline int wait_for_output(int /*fd*/) { return 0; }
 
 inline const char* error_text(int error) { return std::strerror(error); }
+
+// The C runtime's _fstat gives no inode, but the system names a file for
+// certain by its volume's serial number and its index on that volume.
+inline bool same_regular_file(int a, int b) {
+  const auto identity = [](int fd, BY_HANDLE_FILE_INFORMATION& info) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    return handle != INVALID_HANDLE_VALUE &&
+           ::GetFileType(handle) == FILE_TYPE_DISK &&
+           ::GetFileInformationByHandle(handle, &info) != 0 &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  };
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return identity(a, first) && identity(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
 
 // Text mode turns CR LF into LF and stops at Ctrl-Z, so the bytes read are
 // not the bytes stored, and no offset can be computed from them.

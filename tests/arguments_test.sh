@@ -16,7 +16,8 @@ version=$1 source=$2
 shift 2
 data=$source/tests/data
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/bounded.sh"
+trap 'bounded_stop; rm -rf "$tmp"' EXIT
 
 # Writes the text $1 as the program writes it on this platform.
 as_written() {
@@ -41,7 +42,7 @@ expect() {
   local status=$1 out=$2 err=$3 got=0
   shift 3
   runs=$((runs + 1))
-  "$@" </dev/null >"$tmp/out" 2>"$tmp/err" || got=$?
+  bounded "$@" </dev/null >"$tmp/out" 2>"$tmp/err" || got=$?
   if ((got != status)) || ! cmp -s "$tmp/out" "$out" ||
     ! cmp -s "$tmp/err" "$err"; then
     failures=$((failures + 1))

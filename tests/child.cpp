@@ -118,6 +118,11 @@ int open_input(const child_options& options) {
     ::dup2(out, STDOUT_FILENO);
   }
   ::dup2(err, STDERR_FILENO);
+  if (options.output == output_to::file) {
+    constexpr rlim_t largest_file = rlim_t{16} << 20;
+    const rlimit limit{largest_file, largest_file};
+    (void)::setrlimit(RLIMIT_FSIZE, &limit);
+  }
   // The flags belong to the open file, which the child alone uses.
   if (options.nonblocking_input) {
     set_nonblocking(STDIN_FILENO);
@@ -200,6 +205,11 @@ child::child(const child_options& options)
       child_out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
       if (child_out < 0) {
         fail_system("open /dev/full");
+      }
+    } else if (options.output == output_to::file) {
+      child_out = ::fcntl(options.output_file, F_DUPFD_CLOEXEC, 0);
+      if (child_out < 0) {
+        fail_system("duplicate the output file");
       }
     }
   }

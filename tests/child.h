@@ -19,6 +19,8 @@ enum class output_to {
   dev_full,  // /dev/full: every write fails with ENOSPC
   closed,    // no standard output at all
   terminal,  // a pseudo-terminal, which is its standard input too
+  file,      // child_options::output_file, shared with the test; files the
+             // child writes stop growing at 16 MiB (SIGXFSZ)
 };
 
 // Where the child's standard input comes from, when it is not the pipe
@@ -37,6 +39,7 @@ struct child_options {
   input_from input = input_from::pipe;
   int input_file = -1;  // with input_from::file
   output_to output = output_to::pipe;
+  int output_file = -1;             // with output_to::file
   bool ignore_sigpipe = false;      // start the child with SIGPIPE ignored
   bool nonblocking_input = false;   // O_NONBLOCK on its standard input
   bool nonblocking_output = false;  // O_NONBLOCK on its standard output

@@ -10,12 +10,13 @@
 # the output shows an answer typed after the program's question, that
 # answer is sent on standard input, and the line end that the terminal
 # echoed is not expected from the program; otherwise standard input is
-# empty.
+# empty. Every example is bounded (see bounded.sh).
 # Usage: examples_test.sh readme|man HANOI SOURCE_DIR [MAN_PAGE]
 set -euo pipefail
 mode=$1 hanoi=$2 source=$3
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/bounded.sh"
+trap 'bounded_stop; rm -rf "$tmp"' EXIT
 mkdir "$tmp/build" "$tmp/run"
 ln -s "$(cd "$(dirname "$hanoi")" && pwd)/$(basename "$hanoi")" "$tmp/build/hanoi"
 ln -s ../build "$tmp/run/build"
@@ -52,8 +53,9 @@ failures=0 examples=0
 run_example() {
   [[ -n ${command-} ]] || return 0
   examples=$((examples + 1))
-  (cd "$tmp/run" && PATH="$tmp/build:$PATH" bash -c "$command" \
-    <"$tmp/input" >"$tmp/actual" 2>&1) || true
+  cd "$tmp/run"
+  PATH="$tmp/build:$PATH" bounded bash -c "$command" \
+    <"$tmp/input" >"$tmp/actual" 2>&1 || true
   if ! cmp -s "$tmp/actual" "$tmp/expected"; then
     failures=$((failures + 1))
     echo "The example \`$command\` printed something else than shown:"

@@ -1,13 +1,17 @@
 // The real hanoi executable, driven through pipes, a pseudo-terminal and
 // failing outputs, compared byte for byte.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -457,14 +461,13 @@ const arguments_case arguments_cases[] = {
      {"y" + std::string(1000, '\x01')},
      2,
      "",
-     unexpected("y" + repeated("\\x01", 1000))},
-    // Control characters cannot break the message into more lines; text,
-    // UTF-8 included, is shown as it is.
+     unexpected("y" + repeated("\\001", 1000))},
+    // Control characters cannot break the message into more lines.
     {"ControlCharacters",
      {"a\nb\tc\x1b[0m\\d\r\x7f"},
      2,
      "",
-     unexpected(R"(a\nb\tc\x1b[0m\\d\r\x7f)")},
+     unexpected(R"(a\nb\tc\033[0m\\d\r\177)")},
     {"Utf8", {"d\xc3\xa9j\xc3\xa0"}, 2, "", unexpected("d\xc3\xa9j\xc3\xa0")},
 };
 
@@ -509,6 +512,276 @@ TEST(Arguments, HelpNamesTheOptionsAndTheExitStatuses) {
         "Exit status: 0", "1 when", "2 for"}) {
     EXPECT_NE(result.out.find(part), std::string::npos) << part;
   }
+}
+
+// Reads `shown` back as C reads these escapes in a string literal: a
+// backslash and a letter, a backslash and one to three octal digits, a
+// backslash, x and every hex digit after it.
+std::string read_back(std::string_view shown) {
+  constexpr std::string_view letters = "abtnvfr\\'\"";
+  constexpr std::string_view named = "\a\b\t\n\v\f\r\\'\"";
+  std::string bytes;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != '\\' || i + 1 == shown.size()) {
+      bytes += shown[i];
+      continue;
+    }
+    const char next = shown[++i];
+    if (const std::size_t at = letters.find(next);
+        at != std::string_view::npos) {
+      bytes += named[at];
+    } else if (next >= '0' && next <= '7') {
+      unsigned value = 0;
+      std::size_t digits = 0;
+      for (;
+           digits < 3 && i < shown.size() && shown[i] >= '0' && shown[i] <= '7';
+           ++digits, ++i) {
+        value = value * 8 + static_cast<unsigned>(shown[i] - '0');
+      }
+      --i;
+      bytes += static_cast<char>(value);
+    } else if (next == 'x') {
+      unsigned value = 0;
+      for (; i + 1 < shown.size() &&
+             std::isxdigit(static_cast<unsigned char>(shown[i + 1])) != 0;
+           ++i) {
+        const char digit = shown[i + 1];
+        value = value * 16 + static_cast<unsigned>(digit <= '9' ? digit - '0'
+                                                   : digit <= 'F'
+                                                       ? digit - 'A' + 10
+                                                       : digit - 'a' + 10);
+      }
+      bytes += static_cast<char>(value);
+    } else {
+      bytes += '\\';
+      bytes += next;
+    }
+  }
+  return bytes;
+}
+
+// How hanoi shows `argument` in its usage error; "(no usage error)" when
+// it gives none.
+std::string shown_by_hanoi(const std::string& argument) {
+  const outcome result = run_hanoi("", {.arguments = {argument}});
+  const std::string before = "hanoi: unexpected argument '";
+  const std::string after = "'\n" + usage_error_hint;
+  const std::string& err = result.err;
+  if (!exited_with(result, 2) || !err.starts_with(before) ||
+      !err.ends_with(after)) {
+    return "(no usage error)";
+  }
+  return err.substr(before.size(), err.size() - before.size() - after.size());
+}
+
+bool is_printable_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+struct echo_case {
+  const char* name;
+  std::string argument;
+  std::string shown;
+};
+
+const echo_case echo_cases[] = {
+    // Three octal digits: no letter or digit after an escape joins it.
+    {"ControlThenLetter",
+     "\x01"
+     "a",
+     R"(\001a)"},
+    {"ControlThenDigit",
+     "\x01"
+     "7",
+     R"(\0017)"},
+    {"Quotes", "a' 'b\"c", R"(a\' \'b"c)"},
+    {"Backslashes", "\\\\x41", R"(\\\\x41)"},
+    {"NamedControls", "\a\b\t\n\v\f\r", R"(\a\b\t\n\v\f\r)"},
+    {"EscapeAndDelete", "\x1b[2J\x7f", R"(\033[2J\177)"},
+    // A terminal takes a C1 control for a command, alone or in UTF-8.
+    {"C1Byte",
+     "\x9b"
+     "31m",
+     R"(\23331m)"},
+    {"C1InUtf8",
+     "\xc2\x9b"
+     "31m",
+     R"(\302\23331m)"},
+    {"LastC1InUtf8", "\xc2\x9f", R"(\302\237)"},
+    // The bidirectional controls reorder what is shown around them.
+    {"RightToLeftOverride",
+     "a\xe2\x80\xae"
+     "b",
+     R"(a\342\200\256b)"},
+    {"LeftToRightEmbedding", "\xe2\x80\xaa", R"(\342\200\252)"},
+    {"LeftToRightIsolate", "\xe2\x81\xa6", R"(\342\201\246)"},
+    {"PopDirectionalIsolate", "\xe2\x81\xa9", R"(\342\201\251)"},
+    // What is no UTF-8 is escaped byte by byte, and decoding starts again
+    // at the next byte.
+    {"OverlongSlash", "\xc0\xaf", R"(\300\257)"},
+    {"OverlongThreeBytes", "\xe0\x80\xaf", R"(\340\200\257)"},
+    {"OverlongFourBytes", "\xf0\x8f\xbf\xbf", R"(\360\217\277\277)"},
+    {"Surrogate", "\xed\xa0\x80", R"(\355\240\200)"},
+    {"AboveTheLastCodePoint", "\xf4\x90\x80\x80", R"(\364\220\200\200)"},
+    {"CutShort",
+     "\xe2\x82"
+     "x",
+     R"(\342\202x)"},
+    {"LeadThenCharacter", "\xe2\xc3\xa9", "\\342\xc3\xa9"},
+    {"LoneContinuation",
+     "\x80"
+     "a",
+     R"(\200a)"},
+    {"NeverUtf8", "\xfe\xff", R"(\376\377)"},
+    // Every other character of valid UTF-8 is shown as it is.
+    {"Accents", "d\xc3\xa9j\xc3\xa0 \xc3\xbc", "d\xc3\xa9j\xc3\xa0 \xc3\xbc"},
+    {"NoBreakSpace", "\xc2\xa0", "\xc2\xa0"},
+    {"Cjk", "\xe6\xbc\xa2\xe5\xad\x97", "\xe6\xbc\xa2\xe5\xad\x97"},
+    {"Emoji", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+    {"LastCodePoint", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+    {"AfterTheIsolates", "\xe2\x81\xb0", "\xe2\x81\xb0"},
+    // 8000 bytes once escaped: the message buffer of 1024 bytes is crossed
+    // inside escapes again and again.
+    {"LongArgumentOfEscapes", repeated("\x9b\x01", 1000),
+     repeated(R"(\233\001)", 1000)},
+};
+
+class EchoedArguments : public testing::TestWithParam<echo_case> {};
+
+TEST_P(EchoedArguments, ReadBackAsGiven) {
+  const echo_case& c = GetParam();
+  const std::string shown = shown_by_hanoi(c.argument);
+  EXPECT_EQ(shown, c.shown);
+  EXPECT_EQ(read_back(shown), c.argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, EchoedArguments,
+                         testing::ValuesIn(echo_cases), hanoi_test::row_name{});
+
+// A byte alone: ASCII as it is or escaped, any other byte escaped, since
+// alone it is no UTF-8; never a raw control.
+TEST(EchoedArguments, EveryByteAloneReadsBackAndIsPrintable) {
+  for (int byte = 1; byte <= 255; ++byte) {
+    const std::string argument(1, static_cast<char>(byte));
+    const std::string shown = shown_by_hanoi(argument);
+    EXPECT_EQ(read_back(shown), argument) << "byte " << byte;
+    EXPECT_TRUE(is_printable_ascii(shown)) << "byte " << byte << ": " << shown;
+  }
+}
+
+// A regular file opened for reading and for writing, as the shell opens it
+// for `hanoi < f >> f` and the like.
+class same_file {
+ public:
+  explicit same_file(std::string_view content) {
+    std::string pattern = testing::TempDir() + "hanoi-same-file-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    EXPECT_GE(fd, 0);
+    path_ = pattern;
+    EXPECT_EQ(::write(fd, content.data(), content.size()),
+              static_cast<ssize_t>(content.size()));
+    ::close(fd);
+  }
+  ~same_file() { ::unlink(path_.c_str()); }
+  same_file(const same_file&) = delete;
+  same_file& operator=(const same_file&) = delete;
+
+  [[nodiscard]] int open(int flags) const {
+    return ::open(path_.c_str(), flags | O_CLOEXEC);
+  }
+  [[nodiscard]] std::string content() const {
+    const int fd = open(O_RDONLY);
+    std::string bytes = hanoi_test::read_all(fd);
+    ::close(fd);
+    return bytes;
+  }
+
+ private:
+  std::string path_;
+};
+
+struct same_file_case {
+  const char* name;
+  int input_flags;   // -1: one descriptor, read and written
+  int output_flags;  // for the output, or for that one descriptor
+  std::string left;  // what the file holds afterwards
+};
+
+const same_file_case same_file_cases[] = {
+    {"ReadThenAppended", O_RDONLY, O_WRONLY | O_APPEND, "2\n0\n"},
+    {"ReadThenEmptied", O_RDONLY, O_WRONLY | O_TRUNC, ""},
+    {"ReadThenWritten", O_RDONLY, O_WRONLY, "2\n0\n"},
+    {"OneDescriptorForBoth", -1, O_RDWR, "2\n0\n"},
+};
+
+class InputIsOutput : public testing::TestWithParam<same_file_case> {};
+
+// The program would read its own banner back as answers and never end.
+TEST_P(InputIsOutput, IsRefusedBeforeAnythingIsWritten) {
+  const same_file_case& c = GetParam();
+  const same_file file("2\n0\n");
+  const int out = file.open(c.output_flags);
+  const int in = c.input_flags < 0 ? out : file.open(c.input_flags);
+  const outcome result = run_hanoi("", {.input = input_from::file,
+                                        .input_file = in,
+                                        .output = output_to::file,
+                                        .output_file = out,
+                                        .time_limit = 10s});
+  EXPECT_TRUE(exited_with(result, 1));
+  EXPECT_EQ(result.err, "hanoi: standard input is standard output\n");
+  EXPECT_EQ(file.content(), c.left);
+  ::close(out);
+  if (in != out) {
+    ::close(in);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, InputIsOutput,
+                         testing::ValuesIn(same_file_cases),
+                         hanoi_test::row_name{});
+
+// The arguments are answered first, as always.
+TEST(InputIsOutput, HelpIsStillAnswered) {
+  const same_file file("");
+  const int both = file.open(O_RDWR);
+  const outcome result = run_hanoi("", {.input = input_from::file,
+                                        .input_file = both,
+                                        .output = output_to::file,
+                                        .output_file = both,
+                                        .arguments = {"--help"},
+                                        .time_limit = 10s});
+  EXPECT_TRUE(exited_with(result, 0));
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(file.content().starts_with(usage_line));
+  ::close(both);
+}
+
+// Two files, or a device on both sides, are no reason to refuse.
+TEST(InputIsOutput, TwoFilesOrTheNullDeviceAreNotRefused) {
+  const same_file answers("2\n0\n");
+  const same_file transcript("");
+  const int in = answers.open(O_RDONLY);
+  const int out = transcript.open(O_WRONLY);
+  const outcome result = run_hanoi("", {.input = input_from::file,
+                                        .input_file = in,
+                                        .output = output_to::file,
+                                        .output_file = out,
+                                        .time_limit = 10s});
+  EXPECT_TRUE(exited_with(result, 0));
+  EXPECT_EQ(transcript.content(), turn(two) + last_turn);
+  ::close(in);
+  ::close(out);
+
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const outcome on_null = run_hanoi("", {.input = input_from::file,
+                                         .input_file = null,
+                                         .output = output_to::file,
+                                         .output_file = null,
+                                         .time_limit = 10s});
+  EXPECT_TRUE(exited_with(on_null, 0));
+  EXPECT_EQ(on_null.err, "");
+  ::close(null);
 }
 
 }  // namespace

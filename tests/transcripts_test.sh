@@ -3,9 +3,9 @@
 # byte for byte, with the one in tests/data. On Windows (--windows) every
 # line end is CR LF, and a Ctrl-Z byte ends the input, as the C runtime's
 # text mode has it.
-# Each game is bounded: a program that never stops writing is stopped at
-# 16 MiB of output, and one that never ends after 60 s, so that a failure
-# stays small and quick.
+# Each game is bounded (see bounded.sh): a program that never stops writing
+# is stopped at 16 MiB of output, and one that never ends is killed, so
+# that a failure stays small and quick.
 # Usage: transcripts_test.sh [--windows] DATA_DIR COMMAND...
 #   COMMAND is how to start the program (under Wine, say).
 set -euo pipefail
@@ -17,9 +17,8 @@ fi
 data=$1
 shift
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-largest_output_kib=16384
-time_limit_tenths=600
+source "$(dirname "$0")/bounded.sh"
+trap 'bounded_stop; rm -rf "$tmp"' EXIT
 
 # Each case: the arguments ("-" for none), the answers (as printf takes
 # them) and the expected transcript.
@@ -42,26 +41,6 @@ if $windows; then
   )
 fi
 
-# Plays one game: "$@" with $tmp/answers on standard input, within the
-# bounds. Returns the program's exit status.
-play() {
-  (
-    ulimit -f "$largest_output_kib"
-    exec "$@"
-  ) <"$tmp/answers" >"$tmp/out" 2>"$tmp/err" &
-  local pid=$! tenths
-  # A plain loop rather than timeout(1), which macOS does not have.
-  for ((tenths = 0; tenths < time_limit_tenths; tenths++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null || true
-    echo "did not end within $((time_limit_tenths / 10)) s" >>"$tmp/err"
-  fi
-  wait "$pid"
-}
-
 failures=0
 for ((i = 0; i < ${#cases[@]}; i += 3)); do
   arguments=() answers=${cases[i + 1]} expected=$data/${cases[i + 2]}
@@ -74,7 +53,8 @@ for ((i = 0; i < ${#cases[@]}; i += 3)); do
   # shellcheck disable=SC2059  # the answers are a printf format on purpose
   printf "$answers" >"$tmp/answers"
   status=0
-  play "$@" ${arguments[@]+"${arguments[@]}"} || status=$?
+  bounded "$@" ${arguments[@]+"${arguments[@]}"} <"$tmp/answers" \
+    >"$tmp/out" 2>"$tmp/err" || status=$?
   if ((status != 0)) || [[ -s $tmp/err ]] || ! cmp -s "$tmp/out" "$tmp/expected"; then
     failures=$((failures + 1))
     echo "arguments '${cases[i]}', answers '$answers': exit status $status," \

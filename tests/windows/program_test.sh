@@ -10,7 +10,8 @@ set -euo pipefail
 mode=$1
 shift
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../bounded.sh"
+trap 'bounded_stop; rm -rf "$tmp"' EXIT
 
 # Fails with a message unless file $1 holds exactly the text $2.
 expect_file() {
@@ -26,7 +27,7 @@ case $mode in
     # A full device.
     if [[ -w /dev/full ]]; then
       status=0
-      echo 30 | "$@" >/dev/full 2>"$tmp/err" || status=$?
+      echo 30 | bounded "$@" >/dev/full 2>"$tmp/err" || status=$?
       ((status == 1)) || { echo "exit status $status on /dev/full"; exit 1; }
       expect_file "$tmp/err" \
         $'hanoi: cannot write to standard output: No space left on device\r\n'
@@ -36,7 +37,7 @@ case $mode in
     # A reader that takes the first line and goes: there is no SIGPIPE, so
     # the next write fails, and the message says why.
     echo 30 | {
-      "$@" 2>"$tmp/err" && echo 0 >"$tmp/status" || echo "$?" >"$tmp/status"
+      bounded "$@" 2>"$tmp/err" && echo 0 >"$tmp/status" || echo "$?" >"$tmp/status"
     } | head -n 1 >/dev/null
     status=$(<"$tmp/status")
     ((status == 1)) || { echo "exit status $status with the reader gone"; exit 1; }

@@ -1,0 +1,58 @@
+# bounded.sh: sourced by the test scripts that start programs, so that a
+# program that never ends, or never stops writing, fails its test quickly
+# and is not left running:
+#   bounded COMMAND...   runs COMMAND (with the redirections given to the
+#                        call) in a process group of its own, and returns
+#                        its exit status. Past the run's time limit, or the
+#                        script's own deadline, the whole group is killed,
+#                        a line says so on the script's standard error, and
+#                        the status is 124.
+#   bounded_stop         kills every group that is still running; the
+#                        scripts call it from their EXIT trap.
+# Files that a run writes stop growing at bounded_kib KiB. The deadline is
+# well below CTest's time limit for the script: CTest's time-out kills the
+# script alone, and no clean-up of the script runs then.
+# Settings, before a call: bounded_seconds (one run's limit, 60 by
+# default), bounded_kib (16384).
+bounded_seconds=${bounded_seconds:-60}
+bounded_kib=${bounded_kib:-16384}
+bounded_deadline=$((SECONDS + ${HANOI_TEST_DEADLINE:-100}))
+bounded_running=()
+
+bounded() {
+  local limit=$((SECONDS + bounded_seconds)) pid status=0
+  ((limit <= bounded_deadline)) || limit=$bounded_deadline
+  # Job control gives the background job a process group of its own, whose
+  # number is its process id.
+  set -m
+  (
+    ulimit -f "$bounded_kib"
+    exec "$@"
+  ) &
+  pid=$!
+  set +m
+  bounded_running+=("$pid")
+  while kill -0 "$pid" 2>/dev/null; do
+    if ((SECONDS >= limit)); then
+      kill -KILL -- "-$pid" 2>/dev/null || true
+      echo "bounded: '$*' did not end in time; killed" >&2
+      wait "$pid" 2>/dev/null || true
+      status=124
+      break
+    fi
+    sleep 0.02
+  done
+  if ((status == 0)); then
+    wait "$pid" || status=$?
+  fi
+  # What the command started in its group ends with it.
+  kill -KILL -- "-$pid" 2>/dev/null || true
+  return "$status"
+}
+
+bounded_stop() {
+  local pid
+  for pid in ${bounded_running[@]+"${bounded_running[@]}"}; do
+    kill -KILL -- "-$pid" 2>/dev/null || true
+  done
+}
