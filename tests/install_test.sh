@@ -15,10 +15,11 @@
 set -euo pipefail
 mode=$1 build=$2 source=$3
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/bounded.sh"
+trap 'bounded_stop; rm -rf "$tmp"' EXIT
 
 plays_a_game() {
-  printf '2\n0\n' | "$1" >"$tmp/transcript"
+  printf '2\n0\n' | bounded "$1" >"$tmp/transcript"
   cmp "$tmp/transcript" "$source/tests/data/two_then_zero.txt"
 }
 
@@ -37,13 +38,29 @@ holds() {
 }
 
 make_package() {
-  (cd "$tmp" && umask 002 && cpack -G DEB --config "$build/CPackConfig.cmake" \
-    -B "$tmp/package" >/dev/null)
+  (cd "$tmp" && umask 002 && bounded cpack -G DEB \
+    --config "$build/CPackConfig.cmake" -B "$tmp/package" >/dev/null)
   echo "$tmp"/package/*.deb
 }
 
-# Fails unless the listing on standard input ("MODE PATH" lines) shows
-# folders 0755, the program $1 0755 and every other file 0644.
+# Fails unless, below the folder $1, folders are 0755, the program $2 (a
+# path below $1) 0755 and every other file 0644. find's -perm takes an
+# exact mode alike in GNU's and the BSDs' find, where ls -l may add a
+# mark for extended attributes.
+installed_modes_are_debians() {
+  (cd "$1" && find . -mindepth 1 \( -type d ! -perm 0755 \) -o \
+    \( -type f -path "$2" ! -perm 0755 \) -o \
+    \( -type f ! -path "$2" ! -perm 0644 \)) >"$tmp/bad-modes"
+  if [[ -s $tmp/bad-modes ]]; then
+    echo "modes that are not Debian's:"
+    cat "$tmp/bad-modes"
+    exit 1
+  fi
+}
+
+# Fails unless the listing on standard input ("MODE PATH" lines, as
+# dpkg-deb -c gives them) shows folders 0755, the program $1 0755 and
+# every other file 0644.
 modes_are_debians() {
   awk -v program="$1" '
     $1 ~ /^d/ { if ($1 != "drwxr-xr-x") bad = bad "\n" $0; next }
@@ -54,17 +71,24 @@ modes_are_debians() {
 
 case $mode in
   install)
-    (umask 002 && cmake --install "$build" --prefix "$tmp/prefix" >/dev/null)
+    (umask 002 && bounded cmake --install "$build" --prefix "$tmp/prefix" \
+      >/dev/null)
     (cd "$tmp/prefix" && find . -type f) >"$tmp/contents"
     bindir=$4 mandir=$5 docdir=$6
     holds "$tmp/contents" "./$bindir/hanoi" "./$mandir/man6/hanoi.6.gz" \
       "./$docdir/changelog.gz" "./$docdir/LICENSE"
-    (cd "$tmp/prefix" && find . -mindepth 1 -exec ls -ld {} +) |
-      awk '{ print $1, $NF }' | modes_are_debians "./$bindir/hanoi"
+    installed_modes_are_debians "$tmp/prefix" "./$bindir/hanoi"
     plays_a_game "$tmp/prefix/$bindir/hanoi"
     ;;
   package)
     deb=$(make_package)
+    # The .deb's own members are 0644 and root's, as dpkg-deb makes them.
+    if command -v ar >/dev/null; then
+      if ar tv "$deb" | grep -v '^rw-r--r-- 0/0 '; then
+        echo "members above of the .deb are not rw-r--r-- 0/0"
+        exit 1
+      fi
+    fi
     dpkg-deb -c "$deb" | awk '{ print $NF }' >"$tmp/contents"
     dpkg-deb -c "$deb" | awk '{ print $1, $NF }' |
       modes_are_debians ./usr/games/hanoi
@@ -86,7 +110,7 @@ case $mode in
     # finding; the overrides the package ships are not shown. lintian
     # warns on standard error when run as root, which CI does; that is no
     # finding.
-    lintian --display-level '>=pedantic' --pedantic \
+    bounded lintian --display-level '>=pedantic' --pedantic \
       --fail-on error,warning,info,pedantic "$deb" 2>/dev/null |
       tee "$tmp/findings"
     if [[ -s $tmp/findings ]]; then

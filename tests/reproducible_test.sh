@@ -1,36 +1,56 @@
 #!/usr/bin/env bash
-# Builds the release package (the .deb) and the source tarball twice from
-# the same sources, as two people would on two days: in two build folders,
-# with umask 022 and 002, in other time zones and locales, seconds apart,
-# with SOURCE_DATE_EPOCH unset; and requires each pair to be bit-identical.
-# A RelWithDebInfo build in each folder must give the same program too, so
-# debug information names no folder. On a difference it says which members
-# differ.
+# Builds the release package (the .deb) twice, as two people would on two
+# days: from two copies of the sources at different paths (clones of the
+# commit, in a git checkout), each with its build folder inside, with
+# umask 022 and 002, in other time zones and locales, seconds apart, with
+# SOURCE_DATE_EPOCH unset; and requires the two packages to be
+# bit-identical. A RelWithDebInfo build beside each must give the same
+# program too, so debug information names no folder. On a difference it
+# says which members differ.
 # Usage: reproducible_test.sh SOURCE_DIR
 set -euo pipefail
 source=$1
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/bounded.sh"
+trap 'bounded_stop; rm -rf "$tmp"' EXIT
 unset SOURCE_DATE_EPOCH
+bounded_seconds=90
 
-# build NAME UMASK TZ LOCALE: both artefacts and the program, in $tmp/NAME.
+# build NAME UMASK TZ LOCALE: sources at $tmp/NAME/src-NAME, the package in
+# their folder build, the debug build in build-debug-info.
 build() {
-  local folder=$tmp/$1 log=$tmp/$1.log
-  if ! (
-    umask "$2"
-    export TZ=$3 LC_ALL=$4
-    cmake -S "$source" -B "$folder" -DCMAKE_BUILD_TYPE=Release \
+  local sources=$tmp/$1/src-$1 log=$tmp/$1.log
+  mkdir -p "$tmp/$1"
+  if ! bounded bash -c '
+    set -euo pipefail
+    source=$1 sources=$2
+    umask "$3"
+    export TZ=$4 LC_ALL=$5
+    if [[ -e $source/.git ]]; then
+      git clone -q "$source" "$sources"
+      git -C "$sources" checkout -q "$(git -C "$source" rev-parse HEAD)"
+    else
+      cp -R "$source" "$sources"
+    fi
+    cmake -S "$sources" -B "$sources/build" -DCMAKE_BUILD_TYPE=Release \
       -DBUILD_TESTING=OFF
-    cmake --build "$folder" -j
-    cd "$folder"
-    cpack -G DEB
-    cpack --config CPackSourceConfig.cmake
-    cmake -S "$source" -B "$folder/debug-info" \
+    cmake --build "$sources/build" -j
+    (cd "$sources/build" && cpack -G DEB)
+    cmake -S "$sources" -B "$sources/build-debug-info" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-    cmake --build "$folder/debug-info" -j --target hanoi
-  ) >"$log" 2>&1; then
+    cmake --build "$sources/build-debug-info" -j --target hanoi
+  ' build "$source" "$sources" "$2" "$3" "$4" </dev/null >"$log" 2>&1; then
     tail -n 30 "$log"
     exit 1
+  fi
+}
+
+# A short checksum of file $1, with whichever tool the system has.
+cmp_sum() {
+  if command -v sha256sum >/dev/null; then
+    sha256sum <"$1" | cut -c 1-16
+  else
+    shasum -a 256 <"$1" | cut -c 1-16
   fi
 }
 
@@ -64,18 +84,18 @@ explain() {
 
 build one 022 UTC C
 sleep 2
-build two 002 Pacific/Auckland C.UTF-8
+build two-at-a-longer-path 002 Pacific/Auckland C.UTF-8
 
 failures=0
-for artefact in "$tmp"/one/hanoi_*.deb "$tmp"/one/hanoi-*.tar.gz \
-  "$tmp"/one/debug-info/hanoi; do
-  other=$tmp/two/${artefact#"$tmp"/one/}
-  if cmp -s "$artefact" "$other"; then
-    echo "the same: ${artefact##*/} ($(sha256sum <"$artefact" | cut -c 1-16))"
+for artefact in build/hanoi_*.deb build-debug-info/hanoi; do
+  first=$(echo "$tmp"/one/src-one/$artefact)
+  other=$(echo "$tmp"/two-at-a-longer-path/src-two-at-a-longer-path/$artefact)
+  if cmp -s "$first" "$other"; then
+    echo "the same: ${first##*/} ($(cmp_sum "$first"))"
   else
     failures=$((failures + 1))
-    echo "DIFFERENT: ${artefact##*/}"
-    explain "$artefact" "$other"
+    echo "DIFFERENT: ${first##*/}"
+    explain "$first" "$other"
   fi
 done
 ((failures == 0))

@@ -1,23 +1,65 @@
 #!/usr/bin/env bash
-# Makes the source release, hanoi-<version>.tar.gz, as the package_source
-# target does, and checks it: in a git checkout it holds exactly the files
-# that git tracks, below one folder hanoi-<version>/, owned by root; and
-# unpacked into an empty folder, the README's first command builds and
-# runs the program there, and the tarball made there again holds the same
-# files. That folder is named as a build folder is, on purpose: what is
-# left out of a tarball is found from the top of the sources, not by any
-# folder above them.
+# Makes the source release, hanoi-<version>.tar.gz, with the target dist
+# from two clones of the checkout's commit, as two people would: one made
+# at umask 022, the other at umask 002 with an untracked file and a build
+# folder named out in it. Both tarballs must be the same bytes, hold
+# exactly the files of the commit below one folder hanoi-<version>/,
+# owned by root, with the modes 0644 and 0755 (0755 exactly where git
+# records the executable bit), and nothing untracked. Unpacked, the
+# README's first command builds and runs the program there, and dist says
+# that it needs a git checkout.
 # Usage: source_release_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/bounded.sh"
+trap 'bounded_stop; rm -rf "$tmp"' EXIT
+if [[ ! -e $source/.git ]]; then
+  echo "$source is no git checkout: the source tarball test is skipped"
+  exit 77
+fi
+bounded_seconds=90
 
-(cd "$tmp" && cpack --config "$build/CPackSourceConfig.cmake" \
-  -B "$tmp/package" >/dev/null)
-tarball=$(echo "$tmp"/package/hanoi-*.tar.gz)
+# Runs "$@" bounded, its output in the log $1; shows the log if it fails.
+logged() {
+  local log=$1
+  shift
+  if ! bounded "$@" </dev/null >"$log" 2>&1; then
+    tail -n 30 "$log"
+    echo "failed: $*"
+    exit 1
+  fi
+}
+
+# clone NAME UMASK: a clone of the commit, configured in its folder out.
+clone() {
+  local folder=$tmp/$1
+  (umask "$2" && logged "$tmp/$1.log" git clone -q "$source" "$folder")
+  git -C "$folder" checkout -q "$(git -C "$source" rev-parse HEAD)"
+  logged "$tmp/$1.log" cmake -S "$folder" -B "$folder/out" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+}
+
+clone one 022
+clone two 002
+echo "not tracked" >"$tmp/two/answers.txt"
+logged "$tmp/one.log" cmake --build "$tmp/one/out" --target dist
+logged "$tmp/two.log" cmake --build "$tmp/two/out" --target dist
+tarball=$(echo "$tmp"/one/out/hanoi-*.tar.gz)
 top=$(basename "$tarball" .tar.gz)
+if ! cmp "$tarball" "$tmp/two/out/$top.tar.gz"; then
+  diff <(tar -tvzf "$tarball") <(tar -tvzf "$tmp/two/out/$top.tar.gz") || true
+  echo "the tarballs of the two clones differ"
+  exit 1
+fi
 
+# Exactly the commit's files, each with the mode git records for it.
+git -C "$source" ls-tree -r HEAD | while IFS=$'\t' read -r what path; do
+  case ${what%% *} in
+    100755) echo "-rwxr-xr-x $top/$path" ;;
+    *) echo "-rw-r--r-- $top/$path" ;;
+  esac
+done | sort >"$tmp/expected"
 # GNU tar lists the owner as "root/root" in the second column; other tars
 # lay the listing out otherwise.
 if tar --version 2>/dev/null | grep -q GNU; then
@@ -26,41 +68,40 @@ if tar --version 2>/dev/null | grep -q GNU; then
     echo "entries above are not owned by root"
     exit 1
   fi
-else
-  echo "no GNU tar: the owners are not checked"
-fi
-tar -tzf "$tarball" | grep -v '/$' | sort >"$tmp/files"
-if grep -v "^$top/" "$tmp/files"; then
-  echo "entries above are outside $top/"
-  exit 1
-fi
-if [[ -e $source/.git ]] && command -v git >/dev/null; then
-  git -C "$source" ls-files | sed "s|^|$top/|" | sort >"$tmp/tracked"
-  if ! diff "$tmp/tracked" "$tmp/files"; then
-    echo "the tarball does not hold exactly the files git tracks"
-    echo "(< only tracked, > only in the tarball)"
+  awk '$1 !~ /^d/ { print $1, $NF }' "$tmp/listing" | sort >"$tmp/files"
+  if awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' "$tmp/listing" | grep .; then
+    echo "folders above are not 0755"
     exit 1
   fi
+else
+  echo "no GNU tar: the owners and modes are not checked"
+  sed 's/^[^ ]* //' "$tmp/expected" >"$tmp/names"
+  mv "$tmp/names" "$tmp/expected"
+  tar -tzf "$tarball" | grep -v '/$' | sort >"$tmp/files"
+fi
+if ! diff "$tmp/expected" "$tmp/files"; then
+  echo "the tarball does not hold exactly the commit's files, with their modes"
+  echo "(< only in the commit, > only in the tarball)"
+  exit 1
 fi
 
-unpacked=$tmp/build-unpacked
+unpacked=$tmp/unpacked
 mkdir "$unpacked"
 tar -xzf "$tarball" -C "$unpacked"
 run_command=$(grep -m 1 -E '^cmake .*build/hanoi$' "$source/README.md")
 # Whatever GoogleTest there is, the first command does not need it.
-if ! (cd "$unpacked/$top" && bash -c "$run_command" </dev/null \
-  >"$tmp/out" 2>&1); then
-  tail -n 30 "$tmp/out"
+(cd "$unpacked/$top" && logged "$tmp/unpacked.log" bash -c "$run_command")
+grep -q 'What is the number of disks initially on A? ' "$tmp/unpacked.log"
+# There is no git checkout there to make a tarball from, and dist says so.
+if bounded cmake --build "$unpacked/$top/build" --target dist \
+  </dev/null >"$tmp/dist.log" 2>&1; then
+  echo "dist made a tarball without a git checkout"
   exit 1
 fi
-grep -q 'What is the number of disks initially on A? ' "$tmp/out"
-# Its build folder, build/, stays out of the tarball made there.
-(cd "$tmp" && cpack --config "$unpacked/$top/build/CPackSourceConfig.cmake" \
-  -B "$tmp/again" >/dev/null)
-tar -tzf "$tmp"/again/hanoi-*.tar.gz | grep -v '/$' | sort >"$tmp/files-again"
-if ! diff "$tmp/files" "$tmp/files-again"; then
-  echo "the tarball made from the unpacked one holds other files"
-  echo "(< only in the first, > only in the second)"
+if ! grep -q 'is made from a git checkout' "$tmp/dist.log"; then
+  cat "$tmp/dist.log"
+  echo "dist did not say that it needs a git checkout"
   exit 1
 fi
-echo "$(wc -l <"$tmp/files") files in $top.tar.gz; it builds and runs"
+echo "$(wc -l <"$tmp/files") files in $top.tar.gz, the same from both clones;" \
+  "it builds and runs"
