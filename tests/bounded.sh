@@ -8,7 +8,9 @@
 #                        a line says so on the script's standard error, and
 #                        the status is 124.
 #   bounded_stop         kills every group that is still running; the
-#                        scripts call it from their EXIT trap.
+#                        scripts call it first in their EXIT trap. Where
+#                        the script fails under Wine, it shows the end of
+#                        Wine's server log (HANOI_WINE_LOG) too.
 # Files that a run writes stop growing at bounded_kib KiB. The deadline is
 # well below CTest's time limit for the script: CTest's time-out kills the
 # script alone, and no clean-up of the script runs then.
@@ -51,7 +53,12 @@ bounded() {
 }
 
 bounded_stop() {
-  local pid
+  local status=$? pid
+  # Under Wine, what Wine's server said, for a script that fails.
+  if ((status != 0)) && [[ -s ${HANOI_WINE_LOG-} ]]; then
+    echo "Wine's server said (the end of $HANOI_WINE_LOG):"
+    tail -n 40 "$HANOI_WINE_LOG"
+  fi
   for pid in ${bounded_running[@]+"${bounded_running[@]}"}; do
     kill -KILL -- "-$pid" 2>/dev/null || true
   done
