@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -134,8 +135,17 @@ int open_input(const child_options& options) {
   ::_exit(127);
 }
 
-// Appends what is ready on `fd` to `into`; closes `fd` at its end.
-void read_into(int& fd, std::string& into) {
+// Makes a socket pair of `type` whose ends are closed on exec.
+void make_socket_pair(int type, std::array<int, 2>& ends) {
+  if (::socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+    fail_system("socketpair");
+  }
+}
+
+// Appends what is ready on `fd` to `into`, and to `records` as one record
+// where it is given; closes `fd` at its end.
+void read_into(int& fd, std::string& into,
+               std::vector<std::string>* records = nullptr) {
   std::array<char, 65536> buffer{};
   const ssize_t got = ::read(fd, buffer.data(), buffer.size());
   if (got < 0 && errno == EINTR) {
@@ -147,6 +157,9 @@ void read_into(int& fd, std::string& into) {
     return;
   }
   into.append(buffer.data(), static_cast<std::size_t>(got));
+  if (records != nullptr) {
+    records->emplace_back(buffer.data(), static_cast<std::size_t>(got));
+  }
 }
 
 std::chrono::microseconds as_duration(const timeval& time) {
@@ -179,7 +192,12 @@ child::child(const child_options& options)
   std::array<int, 2> input{-1, -1};
   std::array<int, 2> output{-1, -1};
   std::array<int, 2> error{-1, -1};
-  make_pipe(error);
+  err_packets_ = options.errors_as_packets;
+  if (err_packets_) {
+    make_socket_pair(SOCK_SEQPACKET, error);
+  } else {
+    make_pipe(error);
+  }
   int child_in = -1;
   int child_out = -1;
   if (terminal_) {
@@ -205,6 +223,17 @@ child::child(const child_options& options)
       child_out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
       if (child_out < 0) {
         fail_system("open /dev/full");
+      }
+    } else if (options.output == output_to::packets ||
+               options.output == output_to::stream_socket) {
+      out_packets_ = options.output == output_to::packets;
+      make_socket_pair(out_packets_ ? SOCK_SEQPACKET : SOCK_STREAM, output);
+      child_out = output[1];
+      out_fd_ = output[0];
+      const std::string& unread = options.unread_on_output;
+      if (!unread.empty() && ::write(out_fd_, unread.data(), unread.size()) !=
+                                 static_cast<ssize_t>(unread.size())) {
+        fail_system("write to the child's standard output");
       }
     } else if (options.output == output_to::file) {
       child_out = ::fcntl(options.output_file, F_DUPFD_CLOEXEC, 0);
@@ -299,9 +328,9 @@ bool child::pump() {
     if (p.fd == in_) {
       send_pending();
     } else if (p.fd == out_fd_) {
-      read_into(out_fd_, out_);
+      read_into(out_fd_, out_, out_packets_ ? &out_records_ : nullptr);
     } else {
-      read_into(err_fd_, err_);
+      read_into(err_fd_, err_, err_packets_ ? &err_records_ : nullptr);
     }
   }
   return true;
@@ -352,7 +381,7 @@ outcome child::finish() {
   close_input();
   while ((out_fd_ >= 0 || err_fd_ >= 0 || !pending_.empty()) && pump()) {
   }
-  outcome result{out_, err_, 0};
+  outcome result{out_, err_, out_records_, err_records_};
   if (out_fd_ >= 0 || err_fd_ >= 0) {
     ADD_FAILURE() << "hanoi did not end in time; standard output holds "
                   << out_.size() << " bytes";

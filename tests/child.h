@@ -15,12 +15,15 @@ namespace hanoi_test {
 
 // Where the child's standard output goes.
 enum class output_to {
-  pipe,      // a pipe that the test reads
-  dev_full,  // /dev/full: every write fails with ENOSPC
-  closed,    // no standard output at all
-  terminal,  // a pseudo-terminal, which is its standard input too
-  file,      // child_options::output_file, shared with the test; files the
-             // child writes stop growing at 16 MiB (SIGXFSZ)
+  pipe,           // a pipe that the test reads
+  dev_full,       // /dev/full: every write fails with ENOSPC
+  closed,         // no standard output at all
+  terminal,       // a pseudo-terminal, which is its standard input too
+  file,           // child_options::output_file, shared with the test; files the
+                  // child writes stop growing at 16 MiB (SIGXFSZ)
+  packets,        // a SOCK_SEQPACKET socket: each write is one record, kept in
+                  // outcome::out_records
+  stream_socket,  // a stream socket, which the test may make readable too
 };
 
 // Where the child's standard input comes from, when it is not the pipe
@@ -45,6 +48,13 @@ struct child_options {
   bool nonblocking_output = false;  // O_NONBLOCK on its standard output
   std::vector<std::string> arguments = {};  // after the program's name
   std::string terminal_text = {};           // with input_from::hung_up_terminal
+  // With output_to::stream_socket: bytes the test sends to the child's end
+  // of the socket at the start, which the child never reads, so that its
+  // standard output is readable all along.
+  std::string unread_on_output = {};
+  // Standard error on a SOCK_SEQPACKET socket instead of a pipe, each write
+  // one record in outcome::err_records.
+  bool errors_as_packets = false;
   // How long the child may take; past it the test fails and the child is
   // killed. Tests that expect an answer at once set a shorter one, so that
   // a program that waits for the wrong thing fails them quickly.
@@ -55,6 +65,9 @@ struct child_options {
 struct outcome {
   std::string out;
   std::string err;
+  // Each write, where the output was a packet socket.
+  std::vector<std::string> out_records;
+  std::vector<std::string> err_records;
   int wait_status = 0;  // as waitpid(2) gives it
   // The processor time it used, in user space and in the kernel.
   std::chrono::microseconds processor_time{0};
@@ -114,6 +127,10 @@ class child {
   std::string pending_;
   std::string out_;
   std::string err_;
+  bool out_packets_ = false;
+  bool err_packets_ = false;
+  std::vector<std::string> out_records_;
+  std::vector<std::string> err_records_;
   std::chrono::steady_clock::time_point deadline_;
 };
 

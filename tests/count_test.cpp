@@ -122,6 +122,8 @@ struct discard_case {
 constexpr discard_case discard_cases[] = {
     {"LineFeed", "abc 12\nNEXT", 7},
     {"CarriageReturnLineFeed", "abc\r\nNEXT", 5},
+    // The LF after the CR belongs to its line end; the next LF does not.
+    {"CarriageReturnLineFeedThenEmptyLine", "abc\r\n\nNEXT", 5},
     {"LoneCarriageReturn", "abc\rNEXT", 4},
     {"TwoCarriageReturns", "abc\r\rNEXT", 4},
     {"LineFeedThenCarriageReturn", "abc\n\rNEXT", 4},

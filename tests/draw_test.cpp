@@ -201,10 +201,12 @@ TEST(Draw, LeavesLargerCountsUndrawn) {
 }
 
 // Zero and less draw nothing: the turn ends as it does without --draw.
-TEST(Draw, DrawsNothingForZero) {
-  const outcome result = run_hanoi("0\n", {.arguments = {"--draw"}});
-  EXPECT_EQ(result.out, last_turn);
-  EXPECT_TRUE(exited_with(result, 0));
+TEST(Draw, DrawsNothingForZeroOrLess) {
+  for (const char* answer : {"0\n", "-1\n", "-2147483648\n"}) {
+    const outcome result = run_hanoi(answer, {.arguments = {"--draw"}});
+    EXPECT_EQ(result.out, last_turn) << answer;
+    EXPECT_TRUE(exited_with(result, 0)) << answer;
+  }
 }
 
 struct draw_arguments_case {

@@ -14,7 +14,11 @@
 #if defined(_WIN32)
 #include <winerror.h>
 #else
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "watchdog.h"
 #endif
@@ -35,6 +39,33 @@ TEST(Wait, ReportsADescriptorItCannotWaitFor) {
   ::close(ends[1]);
   EXPECT_EQ(hanoi::platform::wait_for_input(ends[0]), EBADF);
   EXPECT_EQ(hanoi::platform::wait_for_output(ends[1]), EBADF);
+}
+
+// An fd_set holds the descriptors below FD_SETSIZE alone: one at
+// FD_SETSIZE is refused, not written past the end of the set.
+TEST(Wait, RefusesADescriptorTooLargeForSelect) {
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit before = limit;
+  if (limit.rlim_cur <= FD_SETSIZE) {
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, FD_SETSIZE + 1);
+    if (limit.rlim_cur <= FD_SETSIZE || ::setrlimit(RLIMIT_NOFILE, &limit)) {
+      GTEST_SKIP() << "RLIMIT_NOFILE cannot be raised past FD_SETSIZE ("
+                   << FD_SETSIZE << "): the wait on descriptor FD_SETSIZE "
+                   << "is not tried";
+    }
+  }
+  const hanoi_test::watchdog watch(10);
+  std::array<int, 2> ends{};
+  ASSERT_EQ(::pipe(ends.data()), 0);
+  ASSERT_EQ(::dup2(ends[1], FD_SETSIZE), FD_SETSIZE);
+  EXPECT_EQ(hanoi::platform::wait_for_output(FD_SETSIZE), EBADF);
+  ASSERT_EQ(::dup2(ends[0], FD_SETSIZE), FD_SETSIZE);
+  EXPECT_EQ(hanoi::platform::wait_for_input(FD_SETSIZE), EBADF);
+  ::close(FD_SETSIZE);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  (void)::setrlimit(RLIMIT_NOFILE, &before);
 }
 #else
 struct system_error_case {

@@ -307,6 +307,128 @@ TEST(NonBlocking, OutputIsWaitedFor) {
   EXPECT_LT(result.processor_time, most_processor_time_while_waiting);
 }
 
+// Standard input whose other side is a stream socket that the test fills
+// and then drains slowly: the output is readable all along, and only its
+// room to write may end the wait, or the program spins.
+TEST(NonBlocking, OutputThatIsAlsoReadableIsWaitedFor) {
+  child hanoi({.output = output_to::stream_socket,
+               .nonblocking_output = true,
+               .unread_on_output = std::string(4096, 'x'),
+               .time_limit = 10s});
+  hanoi.send("16\n0\n");
+  std::this_thread::sleep_for(1s);
+  const outcome result = hanoi.finish();
+  EXPECT_TRUE(same_text(result.out, turn(moves_of(16)) + last_turn));
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(exited_with(result, 0));
+  EXPECT_LT(result.processor_time, most_processor_time_while_waiting);
+}
+
+// Whether `record` is one whole line, or the prompt, which has no line end.
+bool is_one_line(const std::string& record) {
+  return record == prompt ||
+         (record.ends_with('\n') && record.find('\n') == record.size() - 1);
+}
+
+// Whether `record` is one whole picture of `disks` disks: the pegs' tops,
+// a row for each disk, the base, the pegs' names and an empty line.
+bool is_one_picture(const std::string& record, int disks) {
+  const auto lines = std::count(record.begin(), record.end(), '\n');
+  return lines == disks + 4 && record.ends_with("C\n\n") &&
+         record.find("=\n") != std::string::npos;
+}
+
+struct record_case {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string input;
+  int drawn;  // the disks in each picture; 0 where nothing is drawn
+};
+
+const record_case record_cases[] = {
+    {"Dialogue", {}, "abc\n3\n99999999999\n0\n", 0},
+    {"Drawn", {"--draw"}, "2\n0\n", 2},
+};
+
+class OneWrite : public testing::TestWithParam<record_case> {};
+
+// On a packet socket each write(2) is one record: every line is written
+// whole, in one write, and so is every picture.
+TEST_P(OneWrite, PerLineOrPicture) {
+  const record_case& c = GetParam();
+  const outcome whole = run_hanoi(c.input, {.arguments = c.arguments});
+  const outcome result = run_hanoi(
+      c.input, {.output = output_to::packets, .arguments = c.arguments});
+  EXPECT_TRUE(exited_with(result, 0));
+  EXPECT_EQ(result.out, whole.out);
+  int pictures = 0;
+  for (const std::string& record : result.out_records) {
+    if (c.drawn > 0 && is_one_picture(record, c.drawn)) {
+      ++pictures;
+    } else {
+      EXPECT_TRUE(is_one_line(record)) << '"' << record << '"';
+    }
+  }
+  if (c.drawn > 0) {
+    EXPECT_EQ(pictures, 4);  // at the start and after each of three moves
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, OneWrite, testing::ValuesIn(record_cases),
+                         hanoi_test::row_name{});
+
+struct message_case {
+  const char* name;
+  hanoi_test::child_options options;
+  std::string input;
+  std::string message;
+};
+
+const std::string long_argument(1000, 'x');
+
+const message_case message_cases[] = {
+    {"UsageError",
+     {.arguments = {"-h"}},
+     "",
+     "hanoi: unexpected argument '-h'\nTry 'hanoi --help' for more "
+     "information.\n"},
+    // Longer than the message buffer: it goes out in records of 1024 bytes.
+    {"LongUsageError",
+     {.arguments = {long_argument}},
+     "",
+     "hanoi: unexpected argument '" + long_argument + "'\n" +
+         "Try 'hanoi --help' for more information.\n"},
+    {"WriteFailure",
+     {.output = output_to::dev_full},
+     "30\n",
+     "hanoi: cannot write to standard output: No space left on device\n"},
+    {"ReadFailure",
+     {.input = input_from::closed, .output = output_to::packets},
+     "",
+     "hanoi: cannot read standard input: Bad file descriptor\n"},
+};
+
+class OneMessage : public testing::TestWithParam<message_case> {};
+
+// An error message is one write, up to the message buffer's 1024 bytes.
+TEST_P(OneMessage, IsWrittenWhole) {
+  const message_case& c = GetParam();
+  hanoi_test::child_options options = c.options;
+  options.errors_as_packets = true;
+  const outcome result = run_hanoi(c.input, options);
+  EXPECT_EQ(result.err, c.message);
+  ASSERT_FALSE(result.err_records.empty());
+  const std::size_t buffer_size = 1024;
+  EXPECT_EQ(result.err_records.size(),
+            (c.message.size() + buffer_size - 1) / buffer_size);
+  for (std::size_t i = 0; i + 1 < result.err_records.size(); ++i) {
+    EXPECT_EQ(result.err_records[i].size(), buffer_size) << "record " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, OneMessage, testing::ValuesIn(message_cases),
+                         hanoi_test::row_name{});
+
 struct read_failure_case {
   const char* name;
   input_from input;

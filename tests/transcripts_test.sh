@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Plays whole games with the real program and compares each transcript,
-# byte for byte, with the one in tests/data. On Windows (--windows) every
-# line end is CR LF, and a Ctrl-Z byte ends the input, as the C runtime's
-# text mode has it.
+# byte for byte, with the one in tests/data (or, for long ones, by a
+# digest). On Windows (--windows) every line end is CR LF, and a Ctrl-Z
+# byte ends the input, as the C runtime's text mode has it.
 # Each game is bounded (see bounded.sh): a program that never stops writing
 # is stopped at 16 MiB of output, and one that never ends is killed, so
 # that a failure stays small and quick.
@@ -33,6 +33,13 @@ cases=(
   - '99999999999 5\n1\n' too_many_then_one.txt
   - ' -2147483649\n1\n' below_the_range.txt
   --draw '2\n0\n' drawn_two_then_zero.txt
+  # Megabytes long, so compared by the SHA-256 of the text with LF line
+  # ends, as the draw tests (which check every picture against a model of
+  # the pegs) see the program write it:
+  #   printf '12\n0\n' | build/hanoi --draw | sha256sum
+  --draw '12\n0\n' sha256:7ff791596a112bad15a18a9beade001b28523c7090726a319c3c858bd68c90f6
+  # 13 disks: a line that says they are not drawn, then the moves.
+  --draw '13\n0\n' sha256:91e0889957a983f0dd4b22b2cbf09cecbf9839787b9fb221a6756260814fe43c
 )
 if $windows; then
   cases+=(
@@ -41,20 +48,44 @@ if $windows; then
   )
 fi
 
+sha256() {
+  if command -v sha256sum >/dev/null; then
+    sha256sum | cut -d ' ' -f 1
+  else
+    shasum -a 256 | cut -d ' ' -f 1
+  fi
+}
+
 failures=0
 for ((i = 0; i < ${#cases[@]}; i += 3)); do
-  arguments=() answers=${cases[i + 1]} expected=$data/${cases[i + 2]}
+  arguments=() answers=${cases[i + 1]} expected=${cases[i + 2]}
   [[ ${cases[i]} == - ]] || arguments=("${cases[i]}")
-  if $windows; then
-    sed 's/$/\r/' "$expected" >"$tmp/expected"
+  digest=
+  if [[ $expected == sha256:* ]]; then
+    digest=${expected#sha256:}
+  elif $windows; then
+    sed 's/$/\r/' "$data/$expected" >"$tmp/expected"
   else
-    cp "$expected" "$tmp/expected"
+    cp "$data/$expected" "$tmp/expected"
   fi
   # shellcheck disable=SC2059  # the answers are a printf format on purpose
   printf "$answers" >"$tmp/answers"
   status=0
   bounded "$@" ${arguments[@]+"${arguments[@]}"} <"$tmp/answers" \
     >"$tmp/out" 2>"$tmp/err" || status=$?
+  if [[ -n $digest ]]; then
+    # The text with LF line ends, and what it is as the platform writes it.
+    tr -d '\r' <"$tmp/out" >"$tmp/text"
+    if [[ $(sha256 <"$tmp/text") == "$digest" ]]; then
+      if $windows; then
+        sed 's/$/\r/' "$tmp/text" >"$tmp/expected"
+      else
+        cp "$tmp/text" "$tmp/expected"
+      fi
+    else
+      echo "the SHA-256 of the output is not $digest" >"$tmp/expected"
+    fi
+  fi
   if ((status != 0)) || [[ -s $tmp/err ]] || ! cmp -s "$tmp/out" "$tmp/expected"; then
     failures=$((failures + 1))
     echo "arguments '${cases[i]}', answers '$answers': exit status $status," \

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Windows program, hanoi.exe, from outside, as a user's shell
 # would run it:
-#   failures  a write to a full device or to a pipe whose reader has gone
-#             ends the program with exit status 1 and a message that names
-#             the cause.
+#   failures  a write to a full device or to a pipe whose reader has gone,
+#             and a read of a standard input that is not there, end the
+#             program with exit status 1 and a message that names the
+#             cause.
 # Usage: program_test.sh failures COMMAND...
 #   COMMAND is how to start the program (under Wine, say).
 set -euo pipefail
@@ -43,6 +44,17 @@ case $mode in
     ((status == 1)) || { echo "exit status $status with the reader gone"; exit 1; }
     expect_file "$tmp/err" \
       $'hanoi: cannot write to standard output: Broken pipe\r\n'
+    # No standard input at all: the first read fails, and says why, in the
+    # words of the system (Wine gives the program a handle that fails as
+    # an invalid function, which the C runtime reports as EINVAL).
+    status=0
+    bounded "$@" <&- >"$tmp/out" 2>"$tmp/err" || status=$?
+    ((status == 1)) || { echo "exit status $status with no input"; exit 1; }
+    if ! grep -q $'^hanoi: cannot read standard input: [^\r]*\r$' "$tmp/err" ||
+      (($(wc -l <"$tmp/err") != 1)); then
+      echo "with no input, standard error holds: $(od -c "$tmp/err")"
+      exit 1
+    fi
     ;;
   *)
     echo "usage: see the head of $0" >&2
