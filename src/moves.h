@@ -52,12 +52,14 @@ void for_each_move(char source, char destination, char spare, int count,
       make_line(destination, spare),  make_line(spare, source),
   };
   constexpr std::array<std::uint8_t, 6> next_step{1, 2, 0, 4, 5, 3};
+  constexpr std::uint8_t even_start = 0;
+  constexpr std::uint8_t odd_start = 3;
   // Each disk's next step; a 64-bit move number names at most 64 disks.
   constexpr int number_bits = std::numeric_limits<std::uint64_t>::digits;
   std::array<std::uint8_t, number_bits> step{};
   for (std::size_t disk = 0; disk < step.size(); ++disk) {
     const bool odd = ((static_cast<std::size_t>(count) ^ disk) & 1U) != 0;
-    step[disk] = odd ? 3 : 0;
+    step[disk] = odd ? odd_start : even_start;
   }
   // Below 64 disks the last move is 2^count - 1. From 64 disks on the loop
   // would stop after move 2^64 - 1, but each move is one write(2), and 2^64
