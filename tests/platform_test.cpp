@@ -49,7 +49,8 @@ TEST(Wait, RefusesADescriptorTooLargeForSelect) {
   const rlimit before = limit;
   if (limit.rlim_cur <= FD_SETSIZE) {
     limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, FD_SETSIZE + 1);
-    if (limit.rlim_cur <= FD_SETSIZE || ::setrlimit(RLIMIT_NOFILE, &limit)) {
+    if (limit.rlim_cur <= FD_SETSIZE ||
+        ::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
       GTEST_SKIP() << "RLIMIT_NOFILE cannot be raised past FD_SETSIZE ("
                    << FD_SETSIZE << "): the wait on descriptor FD_SETSIZE "
                    << "is not tried";

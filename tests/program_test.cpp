@@ -731,7 +731,9 @@ const echo_case echo_cases[] = {
      "31m",
      R"(\302\23331m)"},
     {"LastC1InUtf8", "\xc2\x9f", R"(\302\237)"},
-    // The bidirectional controls reorder what is shown around them.
+    // The bidirectional controls reorder what is shown around them. (They
+    // are the bytes under test here, unterminated on purpose.)
+    // NOLINTBEGIN(misc-misleading-bidirectional)
     {"RightToLeftOverride",
      "a\xe2\x80\xae"
      "b",
@@ -739,6 +741,7 @@ const echo_case echo_cases[] = {
     {"LeftToRightEmbedding", "\xe2\x80\xaa", R"(\342\200\252)"},
     {"LeftToRightIsolate", "\xe2\x81\xa6", R"(\342\201\246)"},
     {"PopDirectionalIsolate", "\xe2\x81\xa9", R"(\342\201\251)"},
+    // NOLINTEND(misc-misleading-bidirectional)
     // What is no UTF-8 is escaped byte by byte, and decoding starts again
     // at the next byte.
     {"OverlongSlash", "\xc0\xaf", R"(\300\257)"},
