@@ -18,9 +18,10 @@ namespace hanoi {
 // write ends the program (see output.h).
 void move_disks(char source, char destination, char spare, int count);
 
-// Calls `each_move(line)` with the line of every move of that sequence,
-// "X to Y" and a line end, in order, the moment it is known: what
-// move_disks writes, for whoever does more with a move than write it.
+// Calls `each_move(line, from, to)` with the line of every move of that
+// sequence, "X to Y" and a line end, and the labels of its two pegs, in
+// order, the moment it is known: what move_disks writes, for whoever does
+// more with a move than write it.
 template <class Each_move>
 void for_each_move(char source, char destination, char spare, int count,
                    Each_move each_move);
@@ -46,10 +47,22 @@ void for_each_move(char source, char destination, char spare, int count,
   };
   // The two cycles as the lines of their steps: 0 to 2 for count - d even,
   // 3 to 5 for count - d odd.
+  struct step_pegs {
+    char from;
+    char to;
+  };
+  const std::array<step_pegs, 6> pegs{{
+      {source, spare},
+      {spare, destination},
+      {destination, source},
+      {source, destination},
+      {destination, spare},
+      {spare, source},
+  }};
   const std::array<move_line, 6> lines{
-      make_line(source, spare),       make_line(spare, destination),
-      make_line(destination, source), make_line(source, destination),
-      make_line(destination, spare),  make_line(spare, source),
+      make_line(pegs[0].from, pegs[0].to), make_line(pegs[1].from, pegs[1].to),
+      make_line(pegs[2].from, pegs[2].to), make_line(pegs[3].from, pegs[3].to),
+      make_line(pegs[4].from, pegs[4].to), make_line(pegs[5].from, pegs[5].to),
   };
   constexpr std::array<std::uint8_t, 6> next_step{1, 2, 0, 4, 5, 3};
   constexpr std::uint8_t even_start = 0;
@@ -72,7 +85,8 @@ void for_each_move(char source, char destination, char spare, int count,
     std::uint8_t& disk_step =
         step[static_cast<std::size_t>(std::countr_zero(k))];
     const move_line& line = lines[disk_step];
-    each_move(std::string_view(line.data(), line.size()));
+    each_move(std::string_view(line.data(), line.size()), pegs[disk_step].from,
+              pegs[disk_step].to);
     disk_step = next_step[disk_step];
     if (k == last) {
       return;
