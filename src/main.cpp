@@ -1,7 +1,8 @@
 // hanoi: an interactive console program that solves the Tower of Hanoi
 // puzzle with three pegs. Each turn asks how many disks start on peg A and
-// writes the shortest sequence of moves that carries them to peg C; a count
-// of zero or less ends the program.
+// writes the shortest sequence of moves that carries them to peg C, or, with
+// --play, lets the user make the moves; a count of zero or less ends the
+// program.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +10,12 @@
 #include <span>
 #include <string_view>
 
-#include "count.h"
 #include "moves.h"
 #include "options.h"
 #include "output.h"
 #include "platform.h"
+#include "play.h"
+#include "reader.h"
 #include "tower.h"
 
 namespace {
@@ -41,16 +43,23 @@ void write_header() {
 
 // Asks until an answer is a count, and returns it. An answer that is no
 // count gets a hint and the question again at once; the rest of its line is
-// dropped after that, as it arrives. The end of the input, and a number
-// below the 32-bit range, end the dialogue as an answer of 0 does. A failed
-// read ends the program (see output.h) with nothing more on standard output.
-std::int32_t ask_count(hanoi::count_reader& input) {
+// dropped after that, as it arrives. So does a count above `most` that the
+// 32-bit range holds, with the hint `too_many`. The end of the input, and a
+// number below the 32-bit range, end the dialogue as an answer of 0 does.
+// A failed read ends the program (see output.h) with nothing more on
+// standard output.
+std::int32_t ask_count(hanoi::answer_reader& input, std::int32_t most,
+                       std::string_view too_many) {
   write_out(prompt);
   for (;;) {
     const hanoi::read_result answer = input.read_count();
     switch (answer.status) {
       case hanoi::read_status::ok:
-        return answer.count;
+        if (answer.count <= most) {
+          return answer.count;
+        }
+        write_out(too_many);
+        break;
       case hanoi::read_status::too_small:
       case hanoi::read_status::end_of_input:
         return 0;
@@ -91,10 +100,21 @@ int main(int argc, char** argv) {
     hanoi::write_error({"hanoi: standard input is standard output\n"});
     return EXIT_FAILURE;
   }
-  hanoi::count_reader input(hanoi::platform::standard_input);
+  hanoi::answer_reader input(hanoi::platform::standard_input);
   for (;;) {
     write_banner();
-    const std::int32_t count = ask_count(input);
+    if (request.play) {
+      const std::int32_t count =
+          ask_count(input, hanoi::most_played,
+                    "That is too many disks to play: the most is 64.\n");
+      if (count < 1 || !hanoi::play(input, count)) {
+        write_out("\n");
+        input.give_back();
+        return 0;
+      }
+      continue;
+    }
+    const std::int32_t count = ask_count(input, hanoi::max_count, {});
     write_header();
     if (request.draw) {
       hanoi::write_drawn_moves(count);

@@ -12,15 +12,20 @@ namespace hanoi {
 namespace {
 
 constexpr std::string_view help =
-    "Usage: hanoi [--help | --version | --draw] [--]\n"
+    "Usage: hanoi [--help | --version | --draw | --play] [--]\n"
     "Solves the Tower of Hanoi puzzle with three pegs. For each number of\n"
     "disks read from standard input it writes the shortest sequence of moves\n"
     "that carries them from peg A to peg C, one move per line, and asks\n"
-    "again; an answer of 0 or less, or the end of the input, ends it.\n"
+    "again; an answer of 0 or less, or the end of the input, ends it. With\n"
+    "--play the user makes the moves instead, typed as two peg letters\n"
+    "(AC), each checked against the rules; ? gives the best move from where\n"
+    "the disks stand, q gives up.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "  --draw     picture the pegs after every move (12 disks or fewer)\n"
+    "  --play     make the moves yourself, checked, with hints (64 disks or "
+    "fewer)\n"
     "  --         end the options; no argument may follow\n"
     "\n"
     "Of --help and --version, the first one given is answered.\n"
@@ -162,12 +167,15 @@ request answer_arguments(std::span<const char* const> arguments) {
   // anything is written to standard output.
   std::string_view answer;  // the first of --help and --version
   bool draw = false;
+  bool play = false;
   bool options_ended = false;
   for (const std::string_view argument : arguments) {
     if (!options_ended && argument == "--") {
       options_ended = true;
     } else if (!options_ended && argument == "--draw") {
       draw = true;
+    } else if (!options_ended && argument == "--play") {
+      play = true;
     } else if (!options_ended &&
                (argument == "--help" || argument == "--version")) {
       if (answer.empty()) {
@@ -190,7 +198,7 @@ request answer_arguments(std::span<const char* const> arguments) {
     write_out(version_text);
     return {0};
   }
-  return {std::nullopt, draw};
+  return {std::nullopt, draw, play};
 }
 
 }  // namespace hanoi

@@ -527,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SeekableInput,
 const std::string usage_error_hint =
     "Try 'hanoi --help' for more information.\n";
 const std::string usage_line =
-    "Usage: hanoi [--help | --version | --draw] [--]\n";
+    "Usage: hanoi [--help | --version | --draw | --play] [--]\n";
 const std::string version_line = std::string("hanoi ") + project_version + "\n";
 
 std::string repeated(const std::string& text, std::size_t times) {

@@ -15,8 +15,8 @@
 
 #include "capture.h"
 #include "child.h"
-#include "count.h"
 #include "output.h"
+#include "reader.h"
 #include "same_text.h"
 #include "table.h"
 #include "watchdog.h"
@@ -75,7 +75,7 @@ TEST_P(Interrupted, ReadIsRetried) {
     EXPECT_EQ(::write(ends[1], "7\n", 2), 2);
     ::close(ends[1]);
   });
-  hanoi::count_reader reader(ends[0]);
+  hanoi::answer_reader reader(ends[0]);
   const hanoi::read_result result = reader.read_count();
   writer.join();
   EXPECT_EQ(result.status, read_status::ok);

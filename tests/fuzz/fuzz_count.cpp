@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "capture.h"
-#include "count.h"
+#include "reader.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const int fd = hanoi_test::memory_file(input);
-  hanoi::count_reader reader(fd);
+  hanoi::answer_reader reader(fd);
   for (;;) {
     const std::uint64_t before = reader.consumed();
     const hanoi::read_result got = reader.read_count();

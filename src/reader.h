@@ -1,4 +1,5 @@
-// count.h: reading disk counts, one at a time, from a file descriptor.
+// reader.h: reading the answers of the dialogue from a file descriptor:
+// disk counts, and whole lines (the moves of --play).
 #pragma once
 
 #include <array>
@@ -32,9 +33,12 @@ struct read_result {
 // select(2)) until input arrives, without changing the descriptor's flags. An
 // interrupted read is retried. Any other failure is final: the read that
 // meets it, and every later one, returns failed.
-class count_reader {
+class answer_reader {
  public:
-  explicit count_reader(int fd) : fd_(fd) {}
+  // What the reader sees at the end of the input.
+  static constexpr int end_of_input_byte = -1;
+
+  explicit answer_reader(int fd) : fd_(fd) {}
 
   // Skips white space (line ends included), then reads a whole number in
   // base ten: an optional sign that a digit must follow at once, then
@@ -47,6 +51,18 @@ class count_reader {
   // or a CR alone), or to the end of the input (or its failure).
   void discard_line();
 
+  // Reads the rest of the current line, handing each of its bytes to
+  // `each_byte(c)` as it comes (so a line of any length takes no memory),
+  // and takes its line end: LF, CR LF, or a CR alone. A CR ends the line at
+  // once, without waiting for the byte after it; an LF that follows it
+  // belongs to that line end and is skipped by the next read_line. A line
+  // that the end of the input cuts short is a line too. Returns ok for a
+  // line, end_of_input when the input ended before any byte of one, failed
+  // when reading failed (the bytes of the line before the failure were
+  // handed over).
+  template <class Each_byte>
+  read_status read_line(Each_byte each_byte);
+
   // Gives the bytes read ahead but not taken back to the input by moving
   // its offset back over them, so that whoever reads the input next starts
   // right after the last byte taken. Does nothing where the input cannot
@@ -54,12 +70,15 @@ class count_reader {
   // is not to be used after it.
   void give_back();
 
+  // The errno value of the failure, once reading has failed; 0 before.
+  [[nodiscard]] int error() const { return error_; }
+
   // How many bytes of the input have been taken so far.
   [[nodiscard]] std::uint64_t consumed() const { return consumed_; }
 
  private:
-  // The next byte, or -1 at the end of the input or once reading has
-  // failed; it is not taken.
+  // The next byte, or end_of_input_byte at the end of the input or once
+  // reading has failed; it is not taken.
   int peek();
   void take();
   // Reads into the empty buffer; sets at_end_ (and error_ on a failure)
@@ -75,6 +94,35 @@ class count_reader {
   std::uint64_t consumed_ = 0;
   bool at_end_ = false;
   int error_ = 0;
+  // The last line read by read_line ended in a CR: an LF that comes next
+  // is part of that line end.
+  bool after_cr_ = false;
 };
+
+template <class Each_byte>
+read_status answer_reader::read_line(Each_byte each_byte) {
+  if (after_cr_) {
+    after_cr_ = false;
+    if (peek() == '\n') {
+      take();
+    }
+  }
+  int c = peek();
+  if (c == end_of_input_byte) {
+    return error_ != 0 ? read_status::failed : read_status::end_of_input;
+  }
+  for (; c != end_of_input_byte; c = peek()) {
+    take();
+    if (c == '\n') {
+      return read_status::ok;
+    }
+    if (c == '\r') {
+      after_cr_ = true;
+      return read_status::ok;
+    }
+    each_byte(static_cast<char>(c));
+  }
+  return error_ != 0 ? read_status::failed : read_status::ok;
+}
 
 }  // namespace hanoi

@@ -1,4 +1,4 @@
-#include "count.h"
+#include "reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 namespace hanoi {
 namespace {
 
-constexpr int end_of_input = -1;
+constexpr int end_of_input = answer_reader::end_of_input_byte;
 
 bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -19,7 +19,7 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void count_reader::refill() {
+void answer_reader::refill() {
   for (;;) {
     const std::ptrdiff_t got =
         platform::read_some(fd_, buffer_.data(), buffer_.size());
@@ -47,7 +47,7 @@ void count_reader::refill() {
   }
 }
 
-int count_reader::peek() {
+int answer_reader::peek() {
   if (begin_ == end_ && !at_end_) {
     refill();
   }
@@ -57,12 +57,13 @@ int count_reader::peek() {
   return static_cast<unsigned char>(buffer_[begin_]);
 }
 
-void count_reader::take() {
+void answer_reader::take() {
   ++begin_;
   ++consumed_;
 }
 
-read_result count_reader::read_count() {
+read_result answer_reader::read_count() {
+  after_cr_ = false;
   const read_result result = read_number();
   // A number cut short by a failed read is not the answer that was given.
   if (error_ != 0) {
@@ -71,7 +72,7 @@ read_result count_reader::read_count() {
   return result;
 }
 
-read_result count_reader::read_number() {
+read_result answer_reader::read_number() {
   while (is_space(peek())) {
     take();
   }
@@ -111,7 +112,8 @@ read_result count_reader::read_number() {
   return {read_status::ok, static_cast<std::int32_t>(magnitude)};
 }
 
-void count_reader::discard_line() {
+void answer_reader::discard_line() {
+  after_cr_ = false;
   for (int c = peek(); c != end_of_input; c = peek()) {
     take();
     if (c == '\n') {
@@ -130,7 +132,7 @@ void count_reader::discard_line() {
   }
 }
 
-void count_reader::give_back() {
+void answer_reader::give_back() {
   platform::give_back(fd_, end_ - begin_);
   begin_ = end_;
 }

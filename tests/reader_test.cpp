@@ -1,6 +1,6 @@
 // Reading disk counts: what is taken, what is returned, what is left.
 
-#include "count.h"
+#include "reader.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ class ReadCount : public testing::TestWithParam<read_case> {};
 TEST_P(ReadCount, ReturnsWhatTheInputSays) {
   const read_case& c = GetParam();
   const int fd = hanoi_test::memory_file(c.input);
-  hanoi::count_reader reader(fd);
+  hanoi::answer_reader reader(fd);
   const hanoi::read_result result = reader.read_count();
   EXPECT_EQ(result.status, c.status);
   if (c.status == read_status::ok) {
@@ -89,7 +89,7 @@ TEST(ReadCount, TakesAMillionDigitNumberWhole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 3));
     const int fd = hanoi_test::memory_file(c.input);
-    hanoi::count_reader reader(fd);
+    hanoi::answer_reader reader(fd);
     const hanoi::read_result result = reader.read_count();
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.count, c.count);
@@ -100,7 +100,7 @@ TEST(ReadCount, TakesAMillionDigitNumberWhole) {
 
 TEST(ReadCount, DiscardLineSkipsThroughTheLineEndOrToTheEnd) {
   const int fd = hanoi_test::memory_file("abc 12\n7\nxyz");
-  hanoi::count_reader reader(fd);
+  hanoi::answer_reader reader(fd);
   EXPECT_EQ(reader.read_count().status, read_status::not_a_number);
   reader.discard_line();
   const hanoi::read_result seven = reader.read_count();
@@ -137,7 +137,7 @@ class DiscardLine : public testing::TestWithParam<discard_case> {};
 TEST_P(DiscardLine, StopsAfterTheLineEnd) {
   const discard_case& c = GetParam();
   const int fd = hanoi_test::memory_file(c.input);
-  hanoi::count_reader reader(fd);
+  hanoi::answer_reader reader(fd);
   ASSERT_EQ(reader.read_count().status, read_status::not_a_number);
   reader.discard_line();
   EXPECT_EQ(reader.consumed(), c.consumed);
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, DiscardLine,
 // whichever descriptor it is.
 TEST(ReadCount, GivesUnreadInputBackToItsOwnDescriptor) {
   const int fd = hanoi_test::memory_file("5 rest\n");
-  hanoi::count_reader reader(fd);
+  hanoi::answer_reader reader(fd);
   ASSERT_EQ(reader.read_count().count, 5);
   reader.give_back();
   EXPECT_EQ(hanoi_test::offset_of(fd), 1);
@@ -164,7 +164,7 @@ TEST(ReadCount, GivesUnreadInputBackToItsOwnDescriptor) {
 // A failed read is final, never the end of the input: the read that meets
 // it says so, and so does every later one.
 TEST(ReadCount, ReportsAFailedRead) {
-  hanoi::count_reader reader(-1);
+  hanoi::answer_reader reader(-1);
   for (int i = 0; i < 2; ++i) {
     const hanoi::read_result result = reader.read_count();
     EXPECT_EQ(result.status, read_status::failed);

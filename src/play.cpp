@@ -1,0 +1,256 @@
+#include "play.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "output.h"
+#include "reader.h"
+#include "tower.h"
+
+namespace hanoi {
+namespace {
+
+// A line put together in a fixed buffer and written in one write.
+class line {
+ public:
+  line& operator<<(std::string_view text) {
+    for (const char c : text) {
+      text_[size_++] = c;
+    }
+    return *this;
+  }
+  line& operator<<(char c) {
+    text_[size_++] = c;
+    return *this;
+  }
+  line& operator<<(std::uint64_t number) {
+    constexpr std::uint64_t base = 10;
+    std::array<char, 20> digits{};  // 18446744073709551615 has 20
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + number % base);
+      number /= base;
+    } while (number != 0);
+    while (count > 0) {
+      text_[size_++] = digits[--count];
+    }
+    return *this;
+  }
+  void write() const { write_out({text_.data(), size_}); }
+
+ private:
+  // The longest line: a number of 20 digits in the longest text.
+  std::array<char, 128> text_{};
+  std::size_t size_ = 0;
+};
+
+// "N moves" or "1 move".
+void add_moves(line& out, std::uint64_t moves) {
+  out << moves << (moves == 1 ? " move" : " moves");
+}
+
+// What a move line says.
+enum class answer { empty, move, hint, give_up, no_move };
+
+// Reads a move line as it comes, a byte at a time, in constant memory:
+// blanks and tabs are left out, and only the first few bytes of what is
+// left are kept, as no answer is longer than "XtoY".
+class move_line {
+ public:
+  void operator()(char c) {
+    if (c == ' ' || c == '\t') {
+      return;
+    }
+    if (size_ < kept_.size()) {
+      kept_[size_] = c;
+    }
+    ++size_;
+  }
+
+  [[nodiscard]] answer judge() {
+    const std::string_view kept(kept_.data(), size_ < kept_.size() ? size_ : 0);
+    if (size_ == 0) {
+      return answer::empty;
+    }
+    if (kept == "?") {
+      return answer::hint;
+    }
+    if (kept == "q" || kept == "Q") {
+      return answer::give_up;
+    }
+    if (kept.size() == 2 && is_peg(kept[0]) && is_peg(kept[1])) {
+      from_ = peg_of(kept[0]);
+      to_ = peg_of(kept[1]);
+      return answer::move;
+    }
+    if (kept.size() == 4 && is_peg(kept[0]) && lower(kept[1]) == 't' &&
+        lower(kept[2]) == 'o' && is_peg(kept[3])) {
+      from_ = peg_of(kept[0]);
+      to_ = peg_of(kept[3]);
+      return answer::move;
+    }
+    return answer::no_move;
+  }
+  [[nodiscard]] peg from() const { return from_; }
+  [[nodiscard]] peg to() const { return to_; }
+
+ private:
+  static char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  static bool is_peg(char c) {
+    const char l = lower(c);
+    return l >= 'a' && l <= 'c';
+  }
+  static peg peg_of(char c) { return lower(c) - 'a'; }
+
+  // One more than the longest answer, so that a longer line is told apart.
+  std::array<char, 5> kept_{};
+  std::size_t size_ = 0;
+  peg from_ = 0;
+  peg to_ = 0;
+};
+
+// Reads move lines until one is not empty, and judges it; nothing when the
+// input ends first. A failed read ends the program.
+std::optional<move_line> read_move(answer_reader& input) {
+  for (;;) {
+    move_line read;
+    const read_status status = input.read_line([&read](char c) { read(c); });
+    if (status == read_status::failed) {
+      fail("cannot read standard input", input.error());
+    }
+    if (status == read_status::end_of_input) {
+      return std::nullopt;
+    }
+    if (read.judge() != answer::empty) {
+      return read;
+    }
+  }
+}
+
+void write_introduction(int count) {
+  write_out("\n");
+  write_out(
+      "Move the disks one by one from A to C, never a larger disk on a "
+      "smaller one.\n");
+  write_out(
+      "Type a move as two peg letters, such as AC; ? for a hint, q to give "
+      "up.\n");
+  write_out("\n");
+  if (count > tower::most_drawn) {
+    write_out(not_drawn);
+  }
+}
+
+void write_hint(const tower& pegs) {
+  const best_move best = pegs.best();
+  line out;
+  out << "Hint: " << label_of(best.from) << " to " << label_of(best.to) << " (";
+  add_moves(out, best.moves_to_go);
+  out << " to go)\n";
+  out.write();
+}
+
+void write_refusal(const tower& pegs, refusal why, peg from, peg to) {
+  line out;
+  switch (why) {
+    case refusal::none:
+      return;
+    case refusal::same_peg:
+      out << "A disk must go to another peg.\n";
+      break;
+    case refusal::empty_peg:
+      out << "There is no disk on " << label_of(from) << ".\n";
+      break;
+    case refusal::larger_on_smaller:
+      out << "Disk " << static_cast<std::uint64_t>(pegs.top(from))
+          << " cannot go on disk " << static_cast<std::uint64_t>(pegs.top(to))
+          << ".\n";
+      break;
+  }
+  out.write();
+}
+
+void write_solved(int count, std::uint64_t moves) {
+  const std::uint64_t fewest = count == tower::most_disks
+                                   ? ~std::uint64_t{0}
+                                   : (std::uint64_t{1} << count) - 1;
+  line out;
+  out << "Solved in ";
+  add_moves(out, moves);
+  if (moves == fewest) {
+    out << ", the fewest there are.\n";
+  } else {
+    out << "; the fewest is " << fewest << ".\n";
+  }
+  out.write();
+}
+
+}  // namespace
+
+bool play(answer_reader& input, int count) {
+  write_introduction(count);
+  tower pegs(count);
+  std::optional<picture> shown;
+  if (count <= tower::most_drawn) {
+    shown.emplace(pegs);
+    shown->write();
+  }
+  std::uint64_t moves = 0;
+  for (;;) {
+    line prompt;
+    prompt << "Move " << moves + 1 << ": ";
+    prompt.write();
+    std::optional<move_line> read = read_move(input);
+    if (!read) {
+      return false;
+    }
+    switch (read->judge()) {
+      case answer::empty:
+        break;
+      case answer::no_move:
+        write_out(
+            "That is no move: type two peg letters such as AC, ? for a hint "
+            "or q to give up.\n");
+        break;
+      case answer::hint:
+        write_hint(pegs);
+        break;
+      case answer::give_up: {
+        line out;
+        out << "Given up after ";
+        add_moves(out, moves);
+        out << ".\n";
+        out.write();
+        return true;
+      }
+      case answer::move: {
+        const peg from = read->from();
+        const peg to = read->to();
+        if (const refusal why = pegs.check(from, to); why != refusal::none) {
+          write_refusal(pegs, why, from, to);
+          break;
+        }
+        if (shown) {
+          shown->move(pegs, from, to);
+        }
+        pegs.move(from, to);
+        ++moves;
+        if (shown) {
+          shown->write();
+        }
+        if (pegs.solved()) {
+          write_solved(count, moves);
+          return true;
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace hanoi
