@@ -1,0 +1,276 @@
+// --play with the real executable: what every kind of move line gives,
+// whole games, the solver's own move lists checked, the count question's
+// limits, the terminal, and reading failures.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "dialogue_text.h"
+#include "reference.h"
+#include "table.h"
+
+namespace {
+
+using hanoi_test::banner;
+using hanoi_test::child;
+using hanoi_test::exited_with;
+using hanoi_test::input_from;
+using hanoi_test::outcome;
+using hanoi_test::output_to;
+using hanoi_test::prompt;
+using hanoi_test::run_hanoi;
+using namespace std::chrono_literals;
+
+const std::string introduction =
+    "\n"
+    "Move the disks one by one from A to C, never a larger disk on a smaller "
+    "one.\n"
+    "Type a move as two peg letters, such as AC; ? for a hint, q to give "
+    "up.\n"
+    "\n";
+
+const std::string one_disk_on_a =
+    " |    |    |\n"
+    "###   |    |\n"
+    "=============\n"
+    " A    B    C\n"
+    "\n";
+
+const std::string three_disks_on_a =
+    "   |        |        |\n"
+    "  ###       |        |\n"
+    " #####      |        |\n"
+    "#######     |        |\n"
+    "=========================\n"
+    "   A        B        C\n"
+    "\n";
+
+const std::string three_disks_after_ac =
+    "   |        |        |\n"
+    "   |        |        |\n"
+    " #####      |        |\n"
+    "#######     |       ###\n"
+    "=========================\n"
+    "   A        B        C\n"
+    "\n";
+
+const std::string no_move =
+    "That is no move: type two peg letters such as AC, ? for a hint or q to "
+    "give up.\n";
+
+// The end of the dialogue: a count of 0 (or the end of the input).
+const std::string the_end = banner + prompt + "\n";
+
+std::string plays(int count, const std::string& answers) {
+  return run_hanoi(std::to_string(count) + "\n" + answers,
+                   {.arguments = {"--play"}, .time_limit = 20s})
+      .out;
+}
+
+// The issue's own transcript, byte for byte: a move, a hint, a detour.
+TEST(Play, OneDiskWithAHintAndADetour) {
+  const outcome result =
+      run_hanoi("1\nab\n?\nbc\n0\n", {.arguments = {"--play"}});
+  EXPECT_EQ(result.out,
+            banner + prompt + introduction + one_disk_on_a + "Move 1: " +
+                " |    |    |\n |   ###   |\n=============\n A    B    C\n\n" +
+                "Move 2: Hint: B to C (1 move to go)\n" + "Move 2: " +
+                " |    |    |\n |    |   ###\n=============\n A    B    C\n\n" +
+                "Solved in 2 moves; the fewest is 1.\n" + the_end);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
+struct line_case {
+  const char* name;
+  std::string lines;     // typed at the first move question of 3 disks
+  std::string response;  // what follows "Move 1: ", up to the give-up line
+  int moves;             // the moves made when q comes
+};
+
+const line_case line_cases[] = {
+    // Every form of a move.
+    {"TwoLetters", "AC", three_disks_after_ac + "Move 2: ", 1},
+    {"LowerCase", "ac", three_disks_after_ac + "Move 2: ", 1},
+    {"MixedCase", "aC", three_disks_after_ac + "Move 2: ", 1},
+    {"BlanksAndTabs", " \ta \t c \t", three_disks_after_ac + "Move 2: ", 1},
+    {"AsTheSolverWritesIt", "A to C", three_disks_after_ac + "Move 2: ", 1},
+    {"ToInAnyCase", "a TO c", three_disks_after_ac + "Move 2: ", 1},
+    {"ToWithoutBlanks", "AtoC", three_disks_after_ac + "Move 2: ", 1},
+    // Line ends: a lone CR, CR LF, and an LF after a CR is no empty line.
+    {"LoneCarriageReturn", "AC\rCA",
+     three_disks_after_ac + "Move 2: " + three_disks_on_a + "Move 3: ", 2},
+    {"CarriageReturnLineFeed", "AC\r\n?",
+     three_disks_after_ac + "Move 2: Hint: A to B (6 moves to go)\nMove 2: ",
+     1},
+    // Empty lines are skipped without the question again.
+    {"EmptyLines", "\n \n\t\n\r\nAC", three_disks_after_ac + "Move 2: ", 1},
+    // The rules, in their order.
+    {"SamePeg", "AA", "A disk must go to another peg.\nMove 1: ", 0},
+    {"SameEmptyPeg", "bb", "A disk must go to another peg.\nMove 1: ", 0},
+    {"EmptyPeg", "ba", "There is no disk on B.\nMove 1: ", 0},
+    {"LargerOnSmaller", "AC\nAC",
+     three_disks_after_ac + "Move 2: Disk 2 cannot go on disk 1.\nMove 2: ", 1},
+    // A hint from the start, and after a detour.
+    {"Hint", "?", "Hint: A to C (7 moves to go)\nMove 1: ", 0},
+    {"HintAfterADetour", "AB\n?",
+     std::string("   |        |        |\n   |        |        |\n") +
+         " #####      |        |\n#######    ###       |\n" +
+         "=========================\n   A        B        C\n\n" +
+         "Move 2: Hint: B to C (7 moves to go)\nMove 2: ",
+     1},
+    // What is no move: other letters, too much, controls that stay.
+    {"OtherPeg", "AD", no_move + "Move 1: ", 0},
+    {"OneLetter", "A", no_move + "Move 1: ", 0},
+    {"ThreeLetters", "ABC", no_move + "Move 1: ", 0},
+    {"MoveThenMore", "AC?", no_move + "Move 1: ", 0},
+    {"VerticalTab", "A\vC", no_move + "Move 1: ", 0},
+    {"Nul", std::string("A\0C", 3), no_move + "Move 1: ", 0},
+    {"TwoQuestionMarks", "??", no_move + "Move 1: ", 0},
+    {"OneMegabyteLine", "AC" + std::string(1 << 20, 'x'),
+     no_move + "Move 1: ", 0},
+    {"OneMegabyteOfBlanks", std::string(1 << 20, ' ') + "AC",
+     three_disks_after_ac + "Move 2: ", 1},
+};
+
+class MoveLines : public testing::TestWithParam<line_case> {};
+
+TEST_P(MoveLines, GiveWhatTheySay) {
+  const line_case& c = GetParam();
+  const std::string given_up = "Given up after " + std::to_string(c.moves) +
+                               (c.moves == 1 ? " move.\n" : " moves.\n");
+  EXPECT_EQ(plays(3, c.lines + "\nq\n0\n"),
+            banner + prompt + introduction + three_disks_on_a +
+                "Move 1: " + c.response + given_up + the_end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, MoveLines, testing::ValuesIn(line_cases),
+                         hanoi_test::row_name{});
+
+struct game_case {
+  const char* name;
+  std::string answers;     // after the count's line
+  std::string last_lines;  // the end of the output
+};
+
+const game_case game_cases[] = {
+    {"Fewest", "AB\nAC\nBC\n0\n",
+     "Solved in 3 moves, the fewest there are.\n" + the_end},
+    {"WithADetour", "AC\nCB\nAC\nBC\n0\n",
+     "Solved in 4 moves; the fewest is 3.\n" + the_end},
+    {"GivenUpAtOnce", "Q\n0\n", "Move 1: Given up after 0 moves.\n" + the_end},
+    // The end of the input at the move question ends the program.
+    {"EndOfInput", "AB\n", "Move 2: \n"},
+    // A last line cut short by the end of the input is read.
+    {"LastLineCutShort", "AB\nAC\nBC",
+     "Solved in 3 moves, the fewest there are.\n" + the_end},
+};
+
+class Games : public testing::TestWithParam<game_case> {};
+
+TEST_P(Games, EndAsTheySay) {
+  const game_case& c = GetParam();
+  const std::string out = plays(2, c.answers);
+  EXPECT_TRUE(out.ends_with(c.last_lines)) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, Games, testing::ValuesIn(game_cases),
+                         hanoi_test::row_name{});
+
+// `3 AC` plays AC at once, as `2 1` is two answers to the solver; `3abc`
+// makes abc the first move line.
+TEST(Play, TheRestOfTheCountsLineIsTheFirstMoveLine) {
+  const outcome result =
+      run_hanoi("3 AC\nq\n3abc\nq\n0\n", {.arguments = {"--play"}});
+  EXPECT_EQ(result.out, banner + prompt + introduction + three_disks_on_a +
+                            "Move 1: " + three_disks_after_ac +
+                            "Move 2: Given up after 1 move.\n" + banner +
+                            prompt + introduction + three_disks_on_a +
+                            "Move 1: " + no_move +
+                            "Move 1: Given up after 0 moves.\n" + the_end);
+}
+
+// The count question: the solver's own reading and hints, and a limit of
+// its own.
+TEST(Play, TheCountQuestionHasItsLimits) {
+  const std::string too_many =
+      "That is too many disks to play: the most is 64.\n";
+  EXPECT_EQ(run_hanoi("65 more\n0\n", {.arguments = {"--play"}}).out,
+            banner + prompt + too_many + prompt + "\n");
+  EXPECT_EQ(run_hanoi("2147483647\n-1\n", {.arguments = {"--play"}}).out,
+            banner + prompt + too_many + prompt + "\n");
+  EXPECT_EQ(
+      run_hanoi("2147483648\n-99999999999\n", {.arguments = {"--play"}}).out,
+      banner + prompt +
+          "That is too many disks: the largest number accepted is "
+          "2147483647.\n" +
+          prompt + "\n");
+  EXPECT_EQ(run_hanoi("", {.arguments = {"--play"}}).out,
+            banner + prompt + "\n");
+  // 64 is played, undrawn, and its numbers are exact.
+  const std::string out = plays(64, "?\nAB\nq\n0\n");
+  EXPECT_NE(out.find("The pegs are drawn only for 12 disks or fewer.\nMove 1: "
+                     "Hint: A to B (18446744073709551615 moves to go)\n"
+                     "Move 1: Move 2: Given up after 1 move.\n"),
+            std::string::npos)
+      << out;
+  // 13 is not drawn either; 12 is.
+  EXPECT_NE(plays(13, "q\n0\n").find("fewer.\nMove 1: Given up"),
+            std::string::npos);
+  EXPECT_EQ(plays(12, "q\n0\n").find("fewer."), std::string::npos);
+}
+
+// The solver's move list for n disks, piped in after n, is the fewest.
+TEST(Play, ChecksTheSolversOwnMoveLists) {
+  for (int count = 1; count <= 12; ++count) {
+    std::string lines;
+    hanoi_test::recursive_moves('A', 'C', 'B', count, lines);
+    const std::string out = plays(count, lines + "0\n");
+    const std::string solved =
+        "Solved in " + std::to_string((1U << count) - 1) +
+        (count == 1 ? " move" : " moves") + ", the fewest there are.\n";
+    EXPECT_TRUE(out.ends_with(solved + the_end)) << count << " disks";
+  }
+}
+
+// On a terminal each question shows before anything is typed.
+TEST(Play, QuestionsAreOnTheTerminalBeforeAnyInput) {
+  child hanoi({.output = output_to::terminal,
+               .arguments = {"--play"},
+               .time_limit = 20s});
+  std::size_t seen = hanoi.read_until(prompt);
+  hanoi.send("1\n");
+  seen = hanoi.read_until("Move 1: ", seen);
+  EXPECT_EQ(hanoi.out().substr(seen), "");
+  // A CR alone ends the line at once, as Enter in raw mode does.
+  hanoi.send("?\r");
+  seen = hanoi.read_until("Hint: A to C (1 move to go)\r\nMove 1: ", seen);
+  EXPECT_EQ(hanoi.out().substr(seen), "");
+  hanoi.send("AC\n");
+  hanoi.read_until("Solved in 1 move, the fewest there are.\r\n", seen);
+  hanoi.read_until(prompt, seen);
+  hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(hanoi.finish(), 0));
+}
+
+// A failed read at the move question ends the program as at the count
+// question.
+TEST(Play, AFailedReadAtTheMoveQuestionEndsTheProgram) {
+  if (!hanoi_test::hung_up_terminal_fails()) {
+    GTEST_SKIP() << "a hung-up terminal reads as the end here";
+  }
+  const outcome result = run_hanoi("", {.input = input_from::hung_up_terminal,
+                                        .arguments = {"--play"},
+                                        .terminal_text = "2\nAB\n"});
+  EXPECT_EQ(result.err,
+            "hanoi: cannot read standard input: Input/output error\n");
+  EXPECT_TRUE(exited_with(result, 1));
+  EXPECT_TRUE(result.out.ends_with("Move 2: ")) << result.out;
+}
+
+}  // namespace
