@@ -324,9 +324,12 @@ TEST(NonBlocking, OutputThatIsAlsoReadableIsWaitedFor) {
   EXPECT_LT(result.processor_time, most_processor_time_while_waiting);
 }
 
-// Whether `record` is one whole line, or the prompt, which has no line end.
+// Whether `record` is one whole line, or a question, which has no line end.
 bool is_one_line(const std::string& record) {
-  return record == prompt ||
+  const bool move_question = record.starts_with("Move ") &&
+                             record.ends_with(": ") &&
+                             record.find('\n') == std::string::npos;
+  return record == prompt || move_question ||
          (record.ends_with('\n') && record.find('\n') == record.size() - 1);
 }
 
@@ -348,6 +351,9 @@ struct record_case {
 const record_case record_cases[] = {
     {"Dialogue", {}, "abc\n3\n99999999999\n0\n", 0},
     {"Drawn", {"--draw"}, "2\n0\n", 2},
+    // Every answer to a move line is one record too: a refusal, a hint, the
+    // question again, a picture, the end.
+    {"Played", {"--play"}, "2\nAA\nx\n?\nAB\nAC\nBC\n2\nq\n0\n", 2},
 };
 
 class OneWrite : public testing::TestWithParam<record_case> {};
@@ -370,7 +376,9 @@ TEST_P(OneWrite, PerLineOrPicture) {
     }
   }
   if (c.drawn > 0) {
-    EXPECT_EQ(pictures, 4);  // at the start and after each of three moves
+    // At the start and after each of three moves; once more at the start
+    // of the turn given up.
+    EXPECT_EQ(pictures, c.arguments[0] == "--play" ? 5 : 4);
   }
 }
 
@@ -630,7 +638,7 @@ TEST(Arguments, EndOfOptionsAloneStartsTheDialogue) {
 TEST(Arguments, HelpNamesTheOptionsAndTheExitStatuses) {
   const outcome result = run_hanoi("", {.arguments = {"--help"}});
   for (const char* part :
-       {"--help", "--version", "--draw", "--  ", "standard input",
+       {"--help", "--version", "--draw", "--play", "--  ", "standard input",
         "Exit status: 0", "1 when", "2 for"}) {
     EXPECT_NE(result.out.find(part), std::string::npos) << part;
   }

@@ -33,6 +33,9 @@ cases=(
   - '99999999999 5\n1\n' too_many_then_one.txt
   - ' -2147483649\n1\n' below_the_range.txt
   --draw '2\n0\n' drawn_two_then_zero.txt
+  --play '1\nab\n?\nbc\n0\n' played_one_then_zero.txt
+  --play '1\r\nab\r\n?\r\nbc\r\n0\r\n' played_one_then_zero.txt
+  --play '1\rab\r?\rbc\r0\r' played_one_then_zero.txt
   # Megabytes long, so compared by the SHA-256 of the text with LF line
   # ends, as the draw tests (which check every picture against a model of
   # the pegs) see the program write it:

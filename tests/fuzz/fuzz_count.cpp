@@ -1,11 +1,15 @@
-// hanoi_fuzz: feeds any bytes to the disk count reader as standard input
-// would, reading count after count as the dialogue does, and checks what
-// must hold for every input:
+// hanoi_fuzz: feeds any bytes to the answer reader as standard input
+// would, reading count after count as the dialogue does, and after an odd
+// count two whole lines, as --play reads the move lines after its count,
+// and checks what must hold for every input:
 //   - each read takes input only forward, and every round of the dialogue
 //     takes at least one byte, so reading ends once the input runs out;
 //   - each read returns what a second, simple reading of the same bytes
 //     says: the same status, the same count, the same bytes taken;
-//   - so a number outside the 32-bit range is never returned as a count.
+//   - so a number outside the 32-bit range is never returned as a count;
+//   - each line read hands over the bytes of the line, no line end among
+//     them, and takes its line end, as a plain search for it says (a CR
+//     ends a line at once, and an LF right after it belongs to it).
 // A broken property prints what broke and aborts, which the fuzzer reports
 // with the input that did it.
 
@@ -16,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "capture.h"
@@ -98,6 +103,31 @@ std::size_t line_end(std::string_view input, std::size_t at) {
   return end + 1;
 }
 
+struct expected_line {
+  read_status status;
+  std::string_view bytes;
+  std::size_t end;  // where the read stops
+  bool ends_in_cr;
+};
+
+// The yardstick for a line read from `at`, the last one having ended in a
+// CR where `after_cr`.
+expected_line line_plainly(std::string_view input, std::size_t at,
+                           bool after_cr) {
+  if (after_cr && at < input.size() && input[at] == '\n') {
+    ++at;
+  }
+  if (at == input.size()) {
+    return {read_status::end_of_input, {}, at, false};
+  }
+  const std::size_t end = input.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) {
+    return {read_status::ok, input.substr(at), input.size(), false};
+  }
+  return {read_status::ok, input.substr(at, end - at), end + 1,
+          input[end] == '\r'};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -122,6 +152,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       reader.discard_line();
       check(reader.consumed() == line_end(input, from),
             "discarding took the wrong bytes");
+    }
+    if (got.status == read_status::ok && got.count % 2 != 0) {
+      bool after_cr = false;
+      for (int line = 0; line < 2; ++line) {
+        const std::uint64_t from = reader.consumed();
+        std::string bytes;
+        const read_status status =
+            reader.read_line([&bytes](char c) { bytes += c; });
+        const expected_line want_line = line_plainly(input, from, after_cr);
+        check(status == want_line.status, "line status differs");
+        check(bytes == want_line.bytes, "line bytes differ");
+        check(reader.consumed() == want_line.end, "line took the wrong bytes");
+        after_cr = want_line.ends_in_cr;
+      }
     }
     check(reader.consumed() > before, "a round took nothing: no end in sight");
   }
