@@ -3,12 +3,15 @@
 // limits, the terminal, and reading failures.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "capture.h"
 #include "child.h"
 #include "dialogue_text.h"
 #include "reference.h"
@@ -271,6 +274,22 @@ TEST(Play, AFailedReadAtTheMoveQuestionEndsTheProgram) {
             "hanoi: cannot read standard input: Input/output error\n");
   EXPECT_TRUE(exited_with(result, 1));
   EXPECT_TRUE(result.out.ends_with("Move 2: ")) << result.out;
+}
+
+// What the dialogue did not take is left for the next reader of the file,
+// at either question.
+TEST(Play, LeavesUnreadInputInTheFile) {
+  for (const auto& [content, end] :
+       {std::pair<std::string, off_t>{"1\nAC\n0\nrest", 6},
+        std::pair<std::string, off_t>{"1\nAB\n", 5}}) {
+    const int file = hanoi_test::memory_file(content);
+    const outcome result = run_hanoi("", {.input = input_from::file,
+                                          .input_file = file,
+                                          .arguments = {"--play"}});
+    EXPECT_TRUE(exited_with(result, 0));
+    EXPECT_EQ(::lseek(file, 0, SEEK_CUR), end) << content;
+    ::close(file);
+  }
 }
 
 }  // namespace
