@@ -28,7 +28,8 @@ class line {
   }
   line& operator<<(std::uint64_t number) {
     constexpr std::uint64_t base = 10;
-    std::array<char, 20> digits{};  // 18446744073709551615 has 20
+    constexpr std::size_t most_digits = 20;  // 18446744073709551615
+    std::array<char, most_digits> digits{};
     std::size_t count = 0;
     do {
       digits[count++] = static_cast<char>('0' + number % base);
@@ -42,8 +43,9 @@ class line {
   void write() const { write_out({text_.data(), size_}); }
 
  private:
-  // The longest line: a number of 20 digits in the longest text.
-  std::array<char, 128> text_{};
+  // Room for the longest line: numbers of 20 digits in the longest text.
+  static constexpr std::size_t most_bytes = 128;
+  std::array<char, most_bytes> text_{};
   std::size_t size_ = 0;
 };
 
@@ -107,8 +109,10 @@ class move_line {
   }
   static peg peg_of(char c) { return lower(c) - 'a'; }
 
-  // One more than the longest answer, so that a longer line is told apart.
-  std::array<char, 5> kept_{};
+  // One more than the longest answer, "XtoY", so that a longer line is
+  // told apart.
+  static constexpr std::size_t most_kept = 5;
+  std::array<char, most_kept> kept_{};
   std::size_t size_ = 0;
   peg from_ = 0;
   peg to_ = 0;

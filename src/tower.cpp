@@ -16,8 +16,11 @@ namespace {
 
 constexpr peg destination = 2;
 
-// The bit of disk `disk`.
-std::uint64_t bit_of(int disk) { return std::uint64_t{1} << (disk - 1); }
+// The bit of disk `disk`, 1 to tower::most_disks.
+std::uint64_t bit_of(int disk) {
+  assert(disk >= 1 && disk <= tower::most_disks);
+  return std::uint64_t{1} << static_cast<unsigned>(disk - 1);
+}
 
 // The peg that is neither `a` nor `b`, two different pegs.
 peg third_peg(peg a, peg b) { return 3 - a - b; }
@@ -42,7 +45,8 @@ constexpr auto base_cells = cells_of<3 * widest_field + 4>('=');
 
 tower::tower(int count) : count_(count) {
   assert(count >= 1 && count <= most_disks);
-  disks_[0] = count == most_disks ? ~std::uint64_t{0} : bit_of(count + 1) - 1;
+  // The bits of disks 1 to count.
+  disks_[0] = ~std::uint64_t{0} >> static_cast<unsigned>(most_disks - count);
   heights_[0] = count;
 }
 

@@ -43,11 +43,11 @@ tower reach(int disks, const std::vector<int>& parent_move,
             const std::vector<position>& parent, position at) {
   std::vector<int> moves;
   for (position p = at; p != 0; p = parent[p]) {
-    moves.push_back(parent_move[p]);
+    moves.insert(moves.begin(), parent_move[p]);
   }
   tower pegs(disks);
-  for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
-    pegs.move(*m / 3, *m % 3);
+  for (const int move : moves) {
+    pegs.move(move / 3, move % 3);
   }
   return pegs;
 }
