@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release package (the .deb) twice, as two people would on two
-# days: from two copies of the sources at different paths (clones of the
-# commit, in a git checkout), each with its build folder inside, with
+# days: from two copies of the sources at different paths (of the files
+# git tracks, as they are on disk, in a git checkout; so the date is the
+# changelog's), each with its build folder inside, with
 # umask 022 and 002, in other time zones and locales, seconds apart, with
 # SOURCE_DATE_EPOCH unset; and requires the two packages to be
 # bit-identical. A RelWithDebInfo build beside each must give the same
@@ -26,11 +27,13 @@ build() {
     source=$1 sources=$2
     umask "$3"
     export TZ=$4 LC_ALL=$5
+    mkdir -p "$sources"
     if [[ -e $source/.git ]]; then
-      git clone -q "$source" "$sources"
-      git -C "$sources" checkout -q "$(git -C "$source" rev-parse HEAD)"
+      git -C "$source" ls-files -z |
+        (cd "$source" && tar -c --null -T -) | tar -x -C "$sources"
     else
-      cp -R "$source" "$sources"
+      cp -R "$source/." "$sources"
+      rm -rf "$sources"/build*
     fi
     cmake -S "$sources" -B "$sources/build" -DCMAKE_BUILD_TYPE=Release \
       -DBUILD_TESTING=OFF
