@@ -54,8 +54,13 @@ void add_moves(line& out, std::uint64_t moves) {
   out << moves << (moves == 1 ? " move" : " moves");
 }
 
-// What a move line says.
-enum class answer { empty, move, hint, give_up, no_move };
+// What a move line that is not empty says, and for a move, its pegs.
+enum class answer { move, hint, give_up, no_move };
+struct judged {
+  answer what;
+  peg from = 0;
+  peg to = 0;
+};
 
 // Reads a move line as it comes, a byte at a time, in constant memory:
 // blanks and tabs are left out, and only the first few bytes of what is
@@ -72,32 +77,27 @@ class move_line {
     ++size_;
   }
 
-  [[nodiscard]] answer judge() {
+  // Whether nothing but blanks and tabs came.
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+
+  // What the line says; it is not empty.
+  [[nodiscard]] judged judge() const {
     const std::string_view kept(kept_.data(), size_ < kept_.size() ? size_ : 0);
-    if (size_ == 0) {
-      return answer::empty;
-    }
     if (kept == "?") {
-      return answer::hint;
+      return {answer::hint};
     }
     if (kept == "q" || kept == "Q") {
-      return answer::give_up;
+      return {answer::give_up};
     }
     if (kept.size() == 2 && is_peg(kept[0]) && is_peg(kept[1])) {
-      from_ = peg_of(kept[0]);
-      to_ = peg_of(kept[1]);
-      return answer::move;
+      return {answer::move, peg_of(kept[0]), peg_of(kept[1])};
     }
     if (kept.size() == 4 && is_peg(kept[0]) && lower(kept[1]) == 't' &&
         lower(kept[2]) == 'o' && is_peg(kept[3])) {
-      from_ = peg_of(kept[0]);
-      to_ = peg_of(kept[3]);
-      return answer::move;
+      return {answer::move, peg_of(kept[0]), peg_of(kept[3])};
     }
-    return answer::no_move;
+    return {answer::no_move};
   }
-  [[nodiscard]] peg from() const { return from_; }
-  [[nodiscard]] peg to() const { return to_; }
 
  private:
   static char lower(char c) {
@@ -114,13 +114,11 @@ class move_line {
   static constexpr std::size_t most_kept = 5;
   std::array<char, most_kept> kept_{};
   std::size_t size_ = 0;
-  peg from_ = 0;
-  peg to_ = 0;
 };
 
 // Reads move lines until one is not empty, and judges it; nothing when the
 // input ends first. A failed read ends the program.
-std::optional<move_line> read_move(answer_reader& input) {
+std::optional<judged> read_move(answer_reader& input) {
   for (;;) {
     move_line read;
     const read_status status = input.read_line([&read](char c) { read(c); });
@@ -130,8 +128,8 @@ std::optional<move_line> read_move(answer_reader& input) {
     if (status == read_status::end_of_input) {
       return std::nullopt;
     }
-    if (read.judge() != answer::empty) {
-      return read;
+    if (!read.empty()) {
+      return read.judge();
     }
   }
 }
@@ -209,13 +207,11 @@ bool play(answer_reader& input, int count) {
     line prompt;
     prompt << "Move " << moves + 1 << ": ";
     prompt.write();
-    std::optional<move_line> read = read_move(input);
+    const std::optional<judged> read = read_move(input);
     if (!read) {
       return false;
     }
-    switch (read->judge()) {
-      case answer::empty:
-        break;
+    switch (read->what) {
       case answer::no_move:
         write_out(
             "That is no move: type two peg letters such as AC, ? for a hint "
@@ -233,8 +229,8 @@ bool play(answer_reader& input, int count) {
         return true;
       }
       case answer::move: {
-        const peg from = read->from();
-        const peg to = read->to();
+        const peg from = read->from;
+        const peg to = read->to;
         if (const refusal why = pegs.check(from, to); why != refusal::none) {
           write_refusal(pegs, why, from, to);
           break;
