@@ -18,6 +18,14 @@ namespace hanoi {
 // write ends the program (see output.h).
 void move_disks(char source, char destination, char spare, int count);
 
+// The number of moves in that sequence, 2^count - 1, for count from 1 to
+// 64; for more disks, 2^64 - 1, the most that a 64-bit count holds.
+constexpr std::uint64_t fewest_moves(int count) {
+  return count >= std::numeric_limits<std::uint64_t>::digits
+             ? std::numeric_limits<std::uint64_t>::max()
+             : (std::uint64_t{1} << count) - 1;
+}
+
 // Calls `each_move(line, from, to)` with the line of every move of that
 // sequence, "X to Y" and a line end, and the labels of its two pegs, in
 // order, the moment it is known: what move_disks writes, for whoever does
@@ -78,9 +86,7 @@ void for_each_move(char source, char destination, char spare, int count,
   // would stop after move 2^64 - 1, but each move is one write(2), and 2^64
   // of them take centuries even at a nanosecond each: every move that a run
   // can ever reach is numbered, and so written, exactly.
-  const std::uint64_t last = count >= number_bits
-                                 ? std::numeric_limits<std::uint64_t>::max()
-                                 : (std::uint64_t{1} << count) - 1;
+  const std::uint64_t last = fewest_moves(count);
   for (std::uint64_t k = 1;; ++k) {
     std::uint8_t& disk_step =
         step[static_cast<std::size_t>(std::countr_zero(k))];

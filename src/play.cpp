@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "moves.h"
 #include "output.h"
 #include "reader.h"
 #include "tower.h"
@@ -178,9 +179,7 @@ void write_refusal(const tower& pegs, refusal why, peg from, peg to) {
 }
 
 void write_solved(int count, std::uint64_t moves) {
-  const std::uint64_t fewest = count == tower::most_disks
-                                   ? ~std::uint64_t{0}
-                                   : (std::uint64_t{1} << count) - 1;
+  const std::uint64_t fewest = fewest_moves(count);
   line out;
   out << "Solved in ";
   add_moves(out, moves);
