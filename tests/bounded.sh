@@ -7,6 +7,10 @@
 #                        script's own deadline, the whole group is killed,
 #                        a line says so on the script's standard error, and
 #                        the status is 124.
+#   bounded_logged LOG COMMAND...
+#                        runs COMMAND bounded, with no input and its output
+#                        in the file LOG; where it fails, shows the end of
+#                        LOG and what failed, and ends the script.
 #   bounded_stop         kills every group that is still running; the
 #                        scripts call it first in their EXIT trap. Where
 #                        the script fails under Wine, it shows the end of
@@ -50,6 +54,16 @@ bounded() {
   # What the command started in its group ends with it.
   kill -KILL -- "-$pid" 2>/dev/null || true
   return "$status"
+}
+
+bounded_logged() {
+  local log=$1
+  shift
+  if ! bounded "$@" </dev/null >"$log" 2>&1; then
+    tail -n 30 "$log"
+    echo "failed: $*"
+    exit 1
+  fi
 }
 
 bounded_stop() {

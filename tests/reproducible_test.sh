@@ -13,6 +13,7 @@ set -euo pipefail
 source=$1
 tmp=$(mktemp -d)
 source "$(dirname "$0")/bounded.sh"
+source "$(dirname "$0")/sources.sh"
 trap 'bounded_stop; rm -rf "$tmp"' EXIT
 unset SOURCE_DATE_EPOCH
 bounded_seconds=90
@@ -21,31 +22,19 @@ bounded_seconds=90
 # their folder build, the debug build in build-debug-info.
 build() {
   local sources=$tmp/$1/src-$1 log=$tmp/$1.log
-  mkdir -p "$tmp/$1"
-  if ! bounded bash -c '
-    set -euo pipefail
-    source=$1 sources=$2
-    umask "$3"
-    export TZ=$4 LC_ALL=$5
-    mkdir -p "$sources"
-    if [[ -e $source/.git ]]; then
-      git -C "$source" ls-files -z |
-        (cd "$source" && tar -c --null -T -) | tar -x -C "$sources"
-    else
-      cp -R "$source/." "$sources"
-      rm -rf "$sources"/build*
-    fi
-    cmake -S "$sources" -B "$sources/build" -DCMAKE_BUILD_TYPE=Release \
-      -DBUILD_TESTING=OFF
-    cmake --build "$sources/build" -j
-    (cd "$sources/build" && cpack -G DEB)
-    cmake -S "$sources" -B "$sources/build-debug-info" \
+  (
+    umask "$2"
+    export TZ=$3 LC_ALL=$4
+    copy_sources "$source" "$sources"
+    bounded_logged "$log" cmake -S "$sources" -B "$sources/build" \
+      -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    bounded_logged "$log" cmake --build "$sources/build" -j
+    (cd "$sources/build" && bounded_logged "$log" cpack -G DEB)
+    bounded_logged "$log" cmake -S "$sources" -B "$sources/build-debug-info" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-    cmake --build "$sources/build-debug-info" -j --target hanoi
-  ' build "$source" "$sources" "$2" "$3" "$4" </dev/null >"$log" 2>&1; then
-    tail -n 30 "$log"
-    exit 1
-  fi
+    bounded_logged "$log" cmake --build "$sources/build-debug-info" -j \
+      --target hanoi
+  )
 }
 
 # A short checksum of file $1, with whichever tool the system has.

@@ -16,6 +16,7 @@ set -euo pipefail
 source=$1
 tmp=$(mktemp -d)
 source "$(dirname "$0")/bounded.sh"
+source "$(dirname "$0")/sources.sh"
 trap 'bounded_stop; rm -rf "$tmp"' EXIT
 unset SOURCE_DATE_EPOCH
 chmod 755 "$tmp"
@@ -23,14 +24,7 @@ chmod 755 "$tmp"
 # sources NAME: a copy of the sources in $tmp/NAME, without .git: of the
 # files git tracks, as they are on disk, in a git checkout.
 sources() {
-  mkdir "$tmp/$1"
-  if [[ -e $source/.git ]]; then
-    git -C "$source" ls-files -z |
-      (cd "$source" && tar -c --null -T -) | tar -x -C "$tmp/$1"
-  else
-    cp -R "$source/." "$tmp/$1"
-    rm -rf "$tmp/$1"/build*
-  fi
+  copy_sources "$source" "$tmp/$1"
   sed -i.old 's/^## \([^ ]*\) (....-..-..)$/## \1 (2024-02-29)/' \
     "$tmp/$1/CHANGELOG.md"
 }

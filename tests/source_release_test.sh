@@ -20,31 +20,20 @@ if [[ ! -e $source/.git ]]; then
 fi
 bounded_seconds=90
 
-# Runs "$@" bounded, its output in the log $1; shows the log if it fails.
-logged() {
-  local log=$1
-  shift
-  if ! bounded "$@" </dev/null >"$log" 2>&1; then
-    tail -n 30 "$log"
-    echo "failed: $*"
-    exit 1
-  fi
-}
-
 # clone NAME UMASK: a clone of the commit, configured in its folder out.
 clone() {
   local folder=$tmp/$1
-  (umask "$2" && logged "$tmp/$1.log" git clone -q "$source" "$folder")
+  (umask "$2" && bounded_logged "$tmp/$1.log" git clone -q "$source" "$folder")
   git -C "$folder" checkout -q "$(git -C "$source" rev-parse HEAD)"
-  logged "$tmp/$1.log" cmake -S "$folder" -B "$folder/out" \
+  bounded_logged "$tmp/$1.log" cmake -S "$folder" -B "$folder/out" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 }
 
 clone one 022
 clone two 002
 echo "not tracked" >"$tmp/two/answers.txt"
-logged "$tmp/one.log" cmake --build "$tmp/one/out" --target dist
-logged "$tmp/two.log" cmake --build "$tmp/two/out" --target dist
+bounded_logged "$tmp/one.log" cmake --build "$tmp/one/out" --target dist
+bounded_logged "$tmp/two.log" cmake --build "$tmp/two/out" --target dist
 tarball=$(echo "$tmp"/one/out/hanoi-*.tar.gz)
 top=$(basename "$tarball" .tar.gz)
 if ! cmp "$tarball" "$tmp/two/out/$top.tar.gz"; then
@@ -90,7 +79,7 @@ mkdir "$unpacked"
 tar -xzf "$tarball" -C "$unpacked"
 run_command=$(grep -m 1 -E '^cmake .*build/hanoi$' "$source/README.md")
 # Whatever GoogleTest there is, the first command does not need it.
-(cd "$unpacked/$top" && logged "$tmp/unpacked.log" bash -c "$run_command")
+(cd "$unpacked/$top" && bounded_logged "$tmp/unpacked.log" bash -c "$run_command")
 grep -q 'What is the number of disks initially on A? ' "$tmp/unpacked.log"
 # There is no git checkout there to make a tarball from, and dist says so.
 if bounded cmake --build "$unpacked/$top/build" --target dist \
