@@ -13,10 +13,10 @@
 #include "moves.h"
 #include "options.h"
 #include "output.h"
+#include "picture.h"
 #include "platform.h"
 #include "play.h"
 #include "reader.h"
-#include "tower.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "moves.h"
 #include "output.h"
+#include "picture.h"
 #include "reader.h"
 #include "tower.h"
 
@@ -91,11 +92,11 @@ class move_line {
       return {answer::give_up};
     }
     if (kept.size() == 2 && is_peg(kept[0]) && is_peg(kept[1])) {
-      return {answer::move, peg_of(kept[0]), peg_of(kept[1])};
+      return {answer::move, peg_named(kept[0]), peg_named(kept[1])};
     }
     if (kept.size() == 4 && is_peg(kept[0]) && lower(kept[1]) == 't' &&
         lower(kept[2]) == 'o' && is_peg(kept[3])) {
-      return {answer::move, peg_of(kept[0]), peg_of(kept[3])};
+      return {answer::move, peg_named(kept[0]), peg_named(kept[3])};
     }
     return {answer::no_move};
   }
@@ -104,11 +105,15 @@ class move_line {
   static char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  static bool is_peg(char c) {
-    const char l = lower(c);
-    return l >= 'a' && l <= 'c';
+  static char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  static peg peg_of(char c) { return lower(c) - 'a'; }
+  static bool is_peg(char c) {
+    const char u = upper(c);
+    return u >= 'A' && u <= 'C';
+  }
+  // The peg a letter names, in either case.
+  static peg peg_named(char c) { return peg_labelled(upper(c)); }
 
   // One more than the longest answer, "XtoY", so that a longer line is
   // told apart.
@@ -144,13 +149,13 @@ void write_introduction(int count) {
       "Type a move as two peg letters, such as AC; ? for a hint, q to give "
       "up.\n");
   write_out("\n");
-  if (count > tower::most_drawn) {
+  if (count > most_drawn) {
     write_out(not_drawn);
   }
 }
 
 void write_hint(const tower& pegs) {
-  const best_move best = pegs.best();
+  const best_move best = pegs.hint();
   line out;
   out << "Hint: " << label_of(best.from) << " to " << label_of(best.to) << " (";
   add_moves(out, best.moves_to_go);
@@ -197,7 +202,7 @@ bool play(answer_reader& input, int count) {
   write_introduction(count);
   tower pegs(count);
   std::optional<picture> shown;
-  if (count <= tower::most_drawn) {
+  if (count <= most_drawn) {
     shown.emplace(pegs);
     shown->write();
   }
@@ -234,12 +239,10 @@ bool play(answer_reader& input, int count) {
           write_refusal(pegs, why, from, to);
           break;
         }
-        if (shown) {
-          shown->move(pegs, from, to);
-        }
         pegs.move(from, to);
         ++moves;
         if (shown) {
+          shown->moved(pegs, from, to);
           shown->write();
         }
         if (pegs.solved()) {

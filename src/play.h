@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "reader.h"
+#include "tower.h"
 
 namespace hanoi {
 
-// The most disks that can be played.
-inline constexpr std::int32_t most_played = 64;
+// The most disks that can be played: as many as a tower holds.
+inline constexpr std::int32_t most_played = tower::most_disks;
 
 // Plays one turn with `count` disks, 1 to most_played, on peg A, reading
 // the moves from `input` from where it stands (the rest of the count's own

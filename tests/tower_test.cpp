@@ -123,14 +123,14 @@ TEST(Tower, HintIsTheFirstStepOfTheShortestWayFromEveryPosition) {
       ASSERT_TRUE(reached[at]);
       const tower pegs = reach(disks, parent_move, parent, at);
       for (int d = 1; d <= disks; ++d) {
-        ASSERT_EQ(pegs.peg_of(d), peg_in(at, d));
+        ASSERT_EQ(pegs.peg_holding(d), peg_in(at, d));
       }
       if (at == goal) {
         EXPECT_TRUE(pegs.solved());
         continue;
       }
       ASSERT_FALSE(pegs.solved());
-      const hanoi::best_move best = pegs.best();
+      const hanoi::best_move best = pegs.hint();
       EXPECT_EQ(best.moves_to_go, static_cast<std::uint64_t>(to_goal[at]))
           << disks << " disks at " << at;
       ASSERT_EQ(pegs.check(best.from, best.to), refusal::none);
@@ -138,8 +138,8 @@ TEST(Tower, HintIsTheFirstStepOfTheShortestWayFromEveryPosition) {
       after.move(best.from, best.to);
       position next = 0;
       for (int d = 1; d <= disks; ++d) {
-        next +=
-            power_of_three(d - 1) * static_cast<std::uint32_t>(after.peg_of(d));
+        next += power_of_three(d - 1) *
+                static_cast<std::uint32_t>(after.peg_holding(d));
       }
       EXPECT_EQ(to_goal[next], to_goal[at] - 1)
           << disks << " disks at " << at << ": the hint leads away";
@@ -150,18 +150,18 @@ TEST(Tower, HintIsTheFirstStepOfTheShortestWayFromEveryPosition) {
 // 64 disks: the counts are exact to the last of the 64 bits.
 TEST(Tower, HintCountsAreExactForSixtyFourDisks) {
   tower pegs(64);
-  EXPECT_EQ(pegs.best().moves_to_go, UINT64_MAX);
-  EXPECT_EQ(pegs.best().from, 0);
-  EXPECT_EQ(pegs.best().to, 1);  // an even count starts on the spare
+  EXPECT_EQ(pegs.hint().moves_to_go, UINT64_MAX);
+  EXPECT_EQ(pegs.hint().from, 0);
+  EXPECT_EQ(pegs.hint().to, 1);  // an even count starts on the spare
   pegs.move(0, 2);               // the smallest to C: one move off the best way
-  EXPECT_EQ(pegs.best().moves_to_go, UINT64_MAX);
-  EXPECT_EQ(pegs.best().from, 2);
-  EXPECT_EQ(pegs.best().to, 1);
+  EXPECT_EQ(pegs.hint().moves_to_go, UINT64_MAX);
+  EXPECT_EQ(pegs.hint().from, 2);
+  EXPECT_EQ(pegs.hint().to, 1);
   pegs.move(2, 1);
-  EXPECT_EQ(pegs.best().moves_to_go, UINT64_MAX - 1);
+  EXPECT_EQ(pegs.hint().moves_to_go, UINT64_MAX - 1);
   tower odd(63);
-  EXPECT_EQ(odd.best().moves_to_go, UINT64_MAX >> 1);
-  EXPECT_EQ(odd.best().to, 2);  // an odd count starts on C
+  EXPECT_EQ(odd.hint().moves_to_go, UINT64_MAX >> 1);
+  EXPECT_EQ(odd.hint().to, 2);  // an odd count starts on C
 }
 
 struct rule_case {
