@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     write_banner();
     if (request.play) {
       const std::int32_t count =
+          // hanoi::most_played, written out; the tests hold the two together.
           ask_count(input, hanoi::most_played,
                     "That is too many disks to play: the most is 64.\n");
       if (count < 1 || !hanoi::play(input, count)) {

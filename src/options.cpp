@@ -11,6 +11,8 @@
 namespace hanoi {
 namespace {
 
+// The 12 and the 64 are hanoi::most_drawn and hanoi::most_played, written
+// out; the tests hold them together.
 constexpr std::string_view help =
     "Usage: hanoi [--help | --version | --draw | --play] [--]\n"
     "Solves the Tower of Hanoi puzzle with three pegs. For each number of\n"
@@ -99,21 +101,21 @@ bool is_hidden_control(char32_t code_point) {
          (code_point >= U'\u2066' && code_point <= U'\u2069');
 }
 
-// Adds `byte` to `message` as a C octal escape of three digits, which C
+// Adds `byte` to `out` as a C octal escape of three digits, which C
 // reads back as that byte whatever follows it.
-void add_octal(error_message& message, unsigned char byte) {
+void add_octal(message& out, unsigned char byte) {
   constexpr unsigned bits_per_digit = 3;
   constexpr unsigned low_digit = 07;
   const std::array<char, 4> escape{
       '\\', static_cast<char>('0' + (byte >> (2 * bits_per_digit))),
       static_cast<char>('0' + ((byte >> bits_per_digit) & low_digit)),
       static_cast<char>('0' + (byte & low_digit))};
-  message.add({escape.data(), escape.size()});
+  out << std::string_view(escape.data(), escape.size());
 }
 
-// Adds the one ASCII byte `c` to `message`, escaped as C would write it
+// Adds the one ASCII byte `c` to `out`, escaped as C would write it
 // between single quotes where it is a control, a backslash or a quote.
-void add_ascii(error_message& message, char c) {
+void add_ascii(message& out, char c) {
   // The control characters that C names by a letter, and those letters.
   constexpr std::string_view named = "\a\b\t\n\v\f\r\\'";
   constexpr std::string_view letters = "abtnvfr\\'";
@@ -122,39 +124,39 @@ void add_ascii(error_message& message, char c) {
   const auto byte = static_cast<unsigned char>(c);
   if (const std::size_t at = named.find(c); at != std::string_view::npos) {
     const std::array<char, 2> escape{'\\', letters[at]};
-    message.add({escape.data(), escape.size()});
+    out << std::string_view(escape.data(), escape.size());
   } else if (byte < first_printable || byte == del) {
-    add_octal(message, byte);
+    add_octal(out, byte);
   } else {
-    message.add({&c, 1});
+    out << c;
   }
 }
 
-// Adds `argument` to `message` as it can be shown between single quotes on
+// Adds `argument` to `out` as it can be shown between single quotes on
 // one line and read back exactly with C's escapes: controls, the backslash
 // and the quote escaped; every byte that is not part of valid UTF-8, and
 // the C1 and bidirectional controls, as octal escapes, byte by byte; every
 // other character, UTF-8 included, as it is.
-void add_shown(error_message& message, std::string_view argument) {
+void add_shown(message& out, std::string_view argument) {
   constexpr unsigned first_non_ascii = 0x80;
   while (!argument.empty()) {
     if (static_cast<unsigned char>(argument[0]) < first_non_ascii) {
-      add_ascii(message, argument[0]);
+      add_ascii(out, argument[0]);
       argument.remove_prefix(1);
       continue;
     }
     const utf8_character character = decode_utf8(argument);
     if (character.length == 0) {
       // Decoding starts again at the next byte.
-      add_octal(message, static_cast<unsigned char>(argument[0]));
+      add_octal(out, static_cast<unsigned char>(argument[0]));
       argument.remove_prefix(1);
     } else if (is_hidden_control(character.code_point)) {
       for (std::size_t i = 0; i < character.length; ++i) {
-        add_octal(message, static_cast<unsigned char>(argument[i]));
+        add_octal(out, static_cast<unsigned char>(argument[i]));
       }
       argument.remove_prefix(character.length);
     } else {
-      message.add(argument.substr(0, character.length));
+      out << argument.substr(0, character.length);
       argument.remove_prefix(character.length);
     }
   }
@@ -182,11 +184,11 @@ request answer_arguments(std::span<const char* const> arguments) {
         answer = argument;
       }
     } else {
-      error_message message;
-      message.add("hanoi: unexpected argument '");
-      add_shown(message, argument);
-      message.add("'\nTry 'hanoi --help' for more information.\n");
-      message.send();
+      message refusal(platform::standard_error);
+      refusal << "hanoi: unexpected argument '";
+      add_shown(refusal, argument);
+      refusal << "'\nTry 'hanoi --help' for more information.\n";
+      refusal.send();
       return {usage_error};
     }
   }

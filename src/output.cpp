@@ -1,6 +1,8 @@
 #include "output.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +57,21 @@ void write_error_bytes(std::string_view bytes) {
 
 }  // namespace
 
-void error_message::add(std::string_view text) {
+message& message::operator<<(std::uint64_t number) {
+  constexpr std::uint64_t base = 10;
+  constexpr std::size_t most_digits = 20;  // 18446744073709551615
+  std::array<char, most_digits> digits{};
+  std::size_t first = digits.size();
+  do {
+    digits[--first] = static_cast<char>('0' + number % base);
+    number /= base;
+  } while (number != 0);
+  return *this << std::string_view(digits.data() + first,
+                                   digits.size() - first);
+}
+
+void message::spill(std::string_view text) {
+  assert(fd_ == platform::standard_error);
   while (!text.empty()) {
     if (size_ == buffer_.size()) {
       send();
@@ -67,17 +83,22 @@ void error_message::add(std::string_view text) {
   }
 }
 
-void error_message::send() {
-  write_error_bytes({buffer_.data(), size_});
+void message::send() {
+  const std::string_view text(buffer_.data(), size_);
   size_ = 0;
+  if (fd_ == platform::standard_output) {
+    write_out(text);
+  } else {
+    write_error_bytes(text);
+  }
 }
 
 void write_error(std::initializer_list<std::string_view> pieces) {
-  error_message message;
+  message error(platform::standard_error);
   for (const std::string_view piece : pieces) {
-    message.add(piece);
+    error << piece;
   }
-  message.send();
+  error.send();
 }
 
 void fail(std::string_view what, int error) {

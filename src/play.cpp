@@ -9,50 +9,15 @@
 #include "moves.h"
 #include "output.h"
 #include "picture.h"
+#include "platform.h"
 #include "reader.h"
 #include "tower.h"
 
 namespace hanoi {
 namespace {
 
-// A line put together in a fixed buffer and written in one write.
-class line {
- public:
-  line& operator<<(std::string_view text) {
-    for (const char c : text) {
-      text_[size_++] = c;
-    }
-    return *this;
-  }
-  line& operator<<(char c) {
-    text_[size_++] = c;
-    return *this;
-  }
-  line& operator<<(std::uint64_t number) {
-    constexpr std::uint64_t base = 10;
-    constexpr std::size_t most_digits = 20;  // 18446744073709551615
-    std::array<char, most_digits> digits{};
-    std::size_t count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + number % base);
-      number /= base;
-    } while (number != 0);
-    while (count > 0) {
-      text_[size_++] = digits[--count];
-    }
-    return *this;
-  }
-  void write() const { write_out({text_.data(), size_}); }
-
- private:
-  // Room for the longest line: numbers of 20 digits in the longest text.
-  static constexpr std::size_t most_bytes = 128;
-  std::array<char, most_bytes> text_{};
-  std::size_t size_ = 0;
-};
-
 // "N moves" or "1 move".
-void add_moves(line& out, std::uint64_t moves) {
+void add_moves(message& out, std::uint64_t moves) {
   out << moves << (moves == 1 ? " move" : " moves");
 }
 
@@ -156,15 +121,15 @@ void write_introduction(int count) {
 
 void write_hint(const tower& pegs) {
   const best_move best = pegs.hint();
-  line out;
+  message out(platform::standard_output);
   out << "Hint: " << label_of(best.from) << " to " << label_of(best.to) << " (";
   add_moves(out, best.moves_to_go);
   out << " to go)\n";
-  out.write();
+  out.send();
 }
 
 void write_refusal(const tower& pegs, refusal why, peg from, peg to) {
-  line out;
+  message out(platform::standard_output);
   switch (why) {
     case refusal::none:
       return;
@@ -180,12 +145,12 @@ void write_refusal(const tower& pegs, refusal why, peg from, peg to) {
           << ".\n";
       break;
   }
-  out.write();
+  out.send();
 }
 
 void write_solved(int count, std::uint64_t moves) {
   const std::uint64_t fewest = fewest_moves(count);
-  line out;
+  message out(platform::standard_output);
   out << "Solved in ";
   add_moves(out, moves);
   if (moves == fewest) {
@@ -193,7 +158,7 @@ void write_solved(int count, std::uint64_t moves) {
   } else {
     out << "; the fewest is " << fewest << ".\n";
   }
-  out.write();
+  out.send();
 }
 
 }  // namespace
@@ -208,9 +173,9 @@ bool play(answer_reader& input, int count) {
   }
   std::uint64_t moves = 0;
   for (;;) {
-    line prompt;
+    message prompt(platform::standard_output);
     prompt << "Move " << moves + 1 << ": ";
-    prompt.write();
+    prompt.send();
     const std::optional<judged> read = read_move(input);
     if (!read) {
       return false;
@@ -225,11 +190,11 @@ bool play(answer_reader& input, int count) {
         write_hint(pegs);
         break;
       case answer::give_up: {
-        line out;
+        message out(platform::standard_output);
         out << "Given up after ";
         add_moves(out, moves);
         out << ".\n";
-        out.write();
+        out.send();
         return true;
       }
       case answer::move: {

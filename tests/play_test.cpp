@@ -2,6 +2,8 @@
 // whole games, the solver's own move lists checked, the count question's
 // limits, the terminal, and reading failures.
 
+#include "play.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "capture.h"
 #include "child.h"
 #include "dialogue_text.h"
+#include "picture.h"
 #include "reference.h"
 #include "table.h"
 
@@ -196,6 +199,26 @@ TEST(Play, TheRestOfTheCountsLineIsTheFirstMoveLine) {
                             prompt + introduction + three_disks_on_a +
                             "Move 1: " + no_move +
                             "Move 1: Given up after 0 moves.\n" + the_end);
+}
+
+// The limits the texts write out are the ones the program keeps: the most
+// disks played, and the most drawn.
+TEST(Play, TheTextsSayTheLimitsKept) {
+  const std::string most = std::to_string(hanoi::most_played);
+  EXPECT_NE(run_hanoi("", {.arguments = {"--help"}})
+                .out.find("with hints (" + most + " disks or fewer)\n"),
+            std::string::npos);
+  EXPECT_EQ(run_hanoi(std::to_string(hanoi::most_played + 1) + "\n0\n",
+                      {.arguments = {"--play"}})
+                .out,
+            banner + prompt + "That is too many disks to play: the most is " +
+                most + ".\n" + prompt + "\n");
+  const std::string drawn = std::to_string(hanoi::most_drawn);
+  EXPECT_NE(hanoi::not_drawn.find(" " + drawn + " disks or fewer."),
+            std::string::npos);
+  EXPECT_NE(run_hanoi("", {.arguments = {"--help"}})
+                .out.find("every move (" + drawn + " disks or fewer)\n"),
+            std::string::npos);
 }
 
 // The count question: the solver's own reading and hints, and a limit of
