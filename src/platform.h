@@ -2,10 +2,12 @@
 // one small interface: reading standard input, writing standard output and
 // standard error, waiting for a descriptor that is not ready, the cause and
 // text of a failure, telling whether two descriptors are one file, and
-// giving unread input back. platform_posix.h and
-// platform_windows.h implement it, inline, so that writing a line costs its
-// system call and little more. No other file of the program includes a
-// system header.
+// giving unread input back. platform_posix.cpp and platform_windows.cpp
+// implement it, one of them built for each system; no other file of the
+// program includes a system header of the platform's. The one exception
+// is write_some, on the path of every line: it is inline (platform_posix.h
+// or platform_windows.h, which include the one header it needs), so that
+// writing a line costs its system call and little more.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +20,7 @@ inline constexpr int standard_error = 2;
 
 // Reads at most `size` bytes from `fd` into `into`. Returns how many were
 // read (0 at the end of the input), or -1 with the cause in last_error().
-inline std::ptrdiff_t read_some(int fd, char* into, std::size_t size);
+std::ptrdiff_t read_some(int fd, char* into, std::size_t size);
 
 // Writes at most `size` bytes of `data` to `fd`. Returns how many were
 // taken, or -1 with the cause in last_error(). On Windows, standard output
@@ -27,41 +29,41 @@ inline std::ptrdiff_t write_some(int fd, const char* data, std::size_t size);
 
 // The errno value that says why the last read_some, write_some or wait
 // failed, made as precise as the system allows.
-inline int last_error();
+int last_error();
 
 // True when `error` means "interrupted by a signal: try again".
-inline bool interrupted(int error);
+bool interrupted(int error);
 
 // True when `error` means "a non-blocking descriptor is not ready": nothing
 // to read yet, or no room to write yet. Never true on Windows, which has no
 // non-blocking descriptors.
-inline bool would_block(int error);
+bool would_block(int error);
 
 // Waits, without using the processor, until `fd` has input (or has reached
 // its end or failed, which the next read reports). Returns 0, or the errno
 // value of the failure.
-inline int wait_for_input(int fd);
+int wait_for_input(int fd);
 
 // Waits, without using the processor, until `fd` takes more output (or has
 // failed, which the next write reports). Returns 0, or the errno value of
 // the failure.
-inline int wait_for_output(int fd);
+int wait_for_output(int fd);
 
 // A person's words for the errno value `error`.
-inline const char* error_text(int error);
+const char* error_text(int error);
 
 // True when `a` and `b` are open on one and the same regular file, so that
 // what is written to one would be read back from the other. False for
 // anything else (pipes, terminals, devices, two different files), and
 // where the system cannot tell two files apart for certain.
-inline bool same_regular_file(int a, int b);
+bool same_regular_file(int a, int b);
 
 // Moves the offset of `fd` back by `unread` bytes, the input that was read
 // ahead but not taken, so that whoever reads it next starts there. Does
 // nothing where `fd` cannot seek (a pipe, a terminal), and nothing on
 // Windows, where text mode makes the bytes read differ from the bytes
 // stored.
-inline void give_back(int fd, std::size_t unread);
+void give_back(int fd, std::size_t unread);
 
 }  // namespace hanoi::platform
 
