@@ -1,6 +1,6 @@
-// options.h: the command line. With no arguments the program plays; the
-// only arguments it knows are --help, --version, --draw, --play and "--", which
-// ends the options, as POSIX utilities have it.
+// options.h: the command line. With no arguments the program solves; the
+// only arguments it knows are --help, --version, --draw, --play and "--",
+// which ends the options, as POSIX utilities have it.
 #pragma once
 
 #include <optional>

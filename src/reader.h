@@ -12,7 +12,7 @@ namespace hanoi {
 inline constexpr std::int32_t max_count = INT32_MAX;
 
 enum class read_status {
-  ok,            // a count in the signed 32-bit range was read
+  ok,            // a count in the signed 32-bit range, or a line, was read
   not_a_number,  // the next text is no number; the reader stands on it
   too_large,     // a number above 2147483647; all its digits were taken
   too_small,     // a number below -2147483648; all its digits were taken

@@ -1,4 +1,5 @@
-// Reading disk counts: what is taken, what is returned, what is left.
+// The answer reader: disk counts, whole lines and the rest of a line; what
+// is taken, what is returned, what is left, and what is given back.
 
 #include "reader.h"
 
@@ -98,7 +99,7 @@ TEST(ReadCount, TakesAMillionDigitNumberWhole) {
   }
 }
 
-TEST(ReadCount, DiscardLineSkipsThroughTheLineEndOrToTheEnd) {
+TEST(Reader, DiscardLineSkipsThroughTheLineEndOrToTheEnd) {
   const int fd = hanoi_test::memory_file("abc 12\n7\nxyz");
   hanoi::answer_reader reader(fd);
   EXPECT_EQ(reader.read_count().status, read_status::not_a_number);
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, DiscardLine,
 #if !defined(_WIN32)  // Windows gives nothing back (see platform.h)
 // The bytes read ahead but not taken go back to the reader's own input,
 // whichever descriptor it is.
-TEST(ReadCount, GivesUnreadInputBackToItsOwnDescriptor) {
+TEST(Reader, GivesUnreadInputBackToItsOwnDescriptor) {
   const int fd = hanoi_test::memory_file("5 rest\n");
   hanoi::answer_reader reader(fd);
   ASSERT_EQ(reader.read_count().count, 5);
