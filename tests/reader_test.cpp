@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "capture.h"
 #include "table.h"
@@ -148,6 +149,114 @@ TEST_P(DiscardLine, StopsAfterTheLineEnd) {
 INSTANTIATE_TEST_SUITE_P(LineEnds, DiscardLine,
                          testing::ValuesIn(discard_cases),
                          hanoi_test::row_name{});
+
+// The reader takes 4096 bytes a read from a file.
+constexpr std::size_t one_read = 4096;
+
+struct line_case {
+  const char* name;
+  std::string input;
+  std::vector<std::string> lines;  // every line handed over, in order
+  read_status end;                 // what the read after the last one says
+  // Where the input fails: it is closed as the first byte is handed over,
+  // so that the next read from the system fails.
+  bool fails = false;
+  std::string before_end = {};  // what the read that ends hands over
+};
+
+const line_case line_cases[] = {
+    {"LineFeed", "ab\ncd\n", {"ab", "cd"}, read_status::end_of_input},
+    {"CarriageReturnLineFeed",
+     "ab\r\ncd\r\n",
+     {"ab", "cd"},
+     read_status::end_of_input},
+    {"LoneCarriageReturn", "ab\rcd\r", {"ab", "cd"}, read_status::end_of_input},
+    {"EmptyLineAfterCarriageReturnLineFeed",
+     "a\r\n\nb\n",
+     {"a", "", "b"},
+     read_status::end_of_input},
+    {"EmptyLineAfterLineFeed",
+     "a\n\nb",
+     {"a", "", "b"},
+     read_status::end_of_input},
+    {"EveryLineEnd",
+     "a\r\nb\n\nc",
+     {"a", "b", "", "c"},
+     read_status::end_of_input},
+    {"LastLineCutShortByTheEnd",
+     "ab\ncd",
+     {"ab", "cd"},
+     read_status::end_of_input},
+    {"EndAfterOneLine", "ab\n", {"ab"}, read_status::end_of_input},
+    {"Nothing", "", {}, read_status::end_of_input},
+    // The CR is the last byte of one read, its LF the first of the next.
+    {"CarriageReturnEndsARead",
+     std::string(one_read - 1, 'x') + "\r\nnext\n",
+     {std::string(one_read - 1, 'x'), "next"},
+     read_status::end_of_input},
+    // The bytes of the first read are handed over, then the failure.
+    {"FailureInTheMiddle",
+     std::string(2 * one_read, 'x') + "\n",
+     {},
+     read_status::failed,
+     true,
+     std::string(one_read, 'x')},
+};
+
+class ReadLine : public testing::TestWithParam<line_case> {};
+
+TEST_P(ReadLine, HandsOverEachLineAndTakesItsLineEnd) {
+  const line_case& c = GetParam();
+  int fd = hanoi_test::memory_file(c.input);
+  hanoi::answer_reader reader(fd);
+  std::vector<std::string> lines;
+  std::string line;
+  read_status status = read_status::ok;
+  for (;;) {
+    line.clear();
+    status = reader.read_line([&](char byte) {
+      if (c.fails && fd >= 0) {
+        hanoi_test::close_file(fd);
+        fd = -1;
+      }
+      line += byte;
+    });
+    if (status != read_status::ok) {
+      break;
+    }
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, c.lines);
+  EXPECT_EQ(status, c.end);
+  EXPECT_EQ(line, c.before_end);
+  if (fd >= 0) {
+    hanoi_test::close_file(fd);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, ReadLine, testing::ValuesIn(line_cases),
+                         hanoi_test::row_name{});
+
+// Lines and counts read one after the other: a CR that ended a line does
+// not swallow the LF of the line after the count.
+TEST(Reader, KeepsTheLineEndsApartAcrossCountsAndLines) {
+  const int fd = hanoi_test::memory_file("x\r5\nAB");
+  hanoi::answer_reader reader(fd);
+  std::string line;
+  const auto collect = [&line](char c) { line += c; };
+  ASSERT_EQ(reader.read_line(collect), read_status::ok);
+  EXPECT_EQ(line, "x");
+  const hanoi::read_result five = reader.read_count();
+  ASSERT_EQ(five.status, read_status::ok);
+  EXPECT_EQ(five.count, 5);
+  line.clear();
+  ASSERT_EQ(reader.read_line(collect), read_status::ok);
+  EXPECT_EQ(line, "");
+  line.clear();
+  ASSERT_EQ(reader.read_line(collect), read_status::ok);
+  EXPECT_EQ(line, "AB");
+  hanoi_test::close_file(fd);
+}
 
 #if !defined(_WIN32)  // Windows gives nothing back (see platform.h)
 // The bytes read ahead but not taken go back to the reader's own input,

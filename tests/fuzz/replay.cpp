@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
 namespace {
 
+// Names `file` first, so that a broken property names its input.
 void replay(const std::filesystem::path& file) {
+  std::printf("replaying %s\n", file.string().c_str());
+  (void)std::fflush(stdout);
   std::ifstream in(file, std::ios::binary);
   const std::vector<std::uint8_t> input((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
