@@ -184,7 +184,7 @@ request answer_arguments(std::span<const char* const> arguments) {
         answer = argument;
       }
     } else {
-      message refusal(platform::standard_error);
+      message refusal(write_error_text);
       refusal << "hanoi: unexpected argument '";
       add_shown(refusal, argument);
       refusal << "'\nTry 'hanoi --help' for more information.\n";

@@ -44,18 +44,16 @@ int complete_write(int fd, std::string_view text, std::ptrdiff_t written) {
   }
 }
 
-// Writes `bytes` to standard error whole, as standard output is written.
-// If standard error itself fails there is nobody left to tell.
-void write_error_bytes(std::string_view bytes) {
-  if (bytes.empty()) {
+}  // namespace
+
+void write_error_text(std::string_view text) {
+  if (text.empty()) {
     return;
   }
-  (void)complete_write(platform::standard_error, bytes,
-                       platform::write_some(platform::standard_error,
-                                            bytes.data(), bytes.size()));
+  (void)complete_write(
+      platform::standard_error, text,
+      platform::write_some(platform::standard_error, text.data(), text.size()));
 }
-
-}  // namespace
 
 message& message::operator<<(std::uint64_t number) {
   constexpr std::uint64_t base = 10;
@@ -71,7 +69,7 @@ message& message::operator<<(std::uint64_t number) {
 }
 
 void message::spill(std::string_view text) {
-  assert(fd_ == platform::standard_error);
+  assert(to_ == &write_error_text);
   while (!text.empty()) {
     if (size_ == buffer_.size()) {
       send();
@@ -86,15 +84,11 @@ void message::spill(std::string_view text) {
 void message::send() {
   const std::string_view text(buffer_.data(), size_);
   size_ = 0;
-  if (fd_ == platform::standard_output) {
-    write_out(text);
-  } else {
-    write_error_bytes(text);
-  }
+  to_(text);
 }
 
 void write_error(std::initializer_list<std::string_view> pieces) {
-  message error(platform::standard_error);
+  message error(write_error_text);
   for (const std::string_view piece : pieces) {
     error << piece;
   }

@@ -13,55 +13,6 @@
 
 namespace hanoi {
 
-// A message put together in a fixed buffer and written in one write when
-// it is sent, so that a line made of several pieces stays whole: a line of
-// the dialogue on standard output, or a message on standard error. Every
-// write is completed as on standard output (see finish_write); a failed
-// write to standard output ends the program (see write_out), and if
-// standard error itself fails there is nobody left to tell.
-// REQUIRES: a message to standard output holds at most `capacity` bytes,
-// so that it goes out in one write. A message to standard error may be
-// longer (an argument is shown whole, however long): what does not fit goes
-// out in buffer-sized writes as it grows, and no byte of it is lost.
-class message {
- public:
-  static constexpr std::size_t capacity = 1024;
-
-  // A message to `fd`: platform::standard_output or standard_error.
-  explicit message(int fd) : fd_(fd) {}
-
-  // Appends `text`.
-  message& operator<<(std::string_view text) {
-    if (text.size() > capacity - size_) [[unlikely]] {
-      spill(text);
-      return *this;
-    }
-    std::memcpy(buffer_.data() + size_, text.data(), text.size());
-    size_ += text.size();
-    return *this;
-  }
-  // Appends the character `c`.
-  message& operator<<(char c) { return *this << std::string_view(&c, 1); }
-  // Appends `number` in decimal.
-  message& operator<<(std::uint64_t number);
-  // Writes what has not been written yet.
-  void send();
-
- private:
-  // Appends `text`, which does not fit: on standard error, sending the
-  // buffer each time it is full.
-  void spill(std::string_view text);
-
-  int fd_;
-  // Filled before it is read: no zeros written for every line.
-  std::array<char, capacity> buffer_;
-  std::size_t size_ = 0;
-};
-
-// Writes `pieces`, one after the other, as one message to standard error
-// (see message).
-void write_error(std::initializer_list<std::string_view> pieces);
-
 // Prints "hanoi: <what>: <reason>" on standard error, the reason being the
 // text of the errno value `error`, and ends the program with exit status 1.
 [[noreturn]] void fail(std::string_view what, int error);
@@ -88,5 +39,61 @@ inline void write_out(std::string_view text) {
     finish_write(text, written);
   }
 }
+
+// Writes `text` to standard error whole, its writes completed as on
+// standard output (see finish_write). If standard error itself fails there
+// is nobody left to tell.
+void write_error_text(std::string_view text);
+
+// Where a message goes: write_out or write_error_text. (Told by a pointer,
+// so that a failed write's own message, on standard error, is seen to
+// write nothing more on standard output.)
+using writer = void (*)(std::string_view);
+
+// A message put together in a fixed buffer and written in one write when
+// it is sent, so that a line made of several pieces stays whole: a line of
+// the dialogue on standard output, or a message on standard error.
+// REQUIRES: a message to standard output holds at most `capacity` bytes,
+// so that it goes out in one write. A message to standard error may be
+// longer (an argument is shown whole, however long): what does not fit goes
+// out in buffer-sized writes as it grows, and no byte of it is lost.
+class message {
+ public:
+  static constexpr std::size_t capacity = 1024;
+
+  // A message that `to` writes.
+  explicit message(writer to) : to_(to) {}
+
+  // Appends `text`.
+  message& operator<<(std::string_view text) {
+    if (text.size() > capacity - size_) [[unlikely]] {
+      spill(text);
+      return *this;
+    }
+    std::memcpy(buffer_.data() + size_, text.data(), text.size());
+    size_ += text.size();
+    return *this;
+  }
+  // Appends the character `c`.
+  message& operator<<(char c) { return *this << std::string_view(&c, 1); }
+  // Appends `number` in decimal.
+  message& operator<<(std::uint64_t number);
+  // Writes what has not been written yet.
+  void send();
+
+ private:
+  // Appends `text`, which does not fit: on standard error, sending the
+  // buffer each time it is full.
+  void spill(std::string_view text);
+
+  writer to_;
+  // Filled before it is read: no zeros written for every line.
+  std::array<char, capacity> buffer_;
+  std::size_t size_ = 0;
+};
+
+// Writes `pieces`, one after the other, as one message to standard error
+// (see message).
+void write_error(std::initializer_list<std::string_view> pieces);
 
 }  // namespace hanoi

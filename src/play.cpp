@@ -9,7 +9,6 @@
 #include "moves.h"
 #include "output.h"
 #include "picture.h"
-#include "platform.h"
 #include "reader.h"
 #include "tower.h"
 
@@ -121,7 +120,7 @@ void write_introduction(int count) {
 
 void write_hint(const tower& pegs) {
   const best_move best = pegs.hint();
-  message out(platform::standard_output);
+  message out(write_out);
   out << "Hint: " << label_of(best.from) << " to " << label_of(best.to) << " (";
   add_moves(out, best.moves_to_go);
   out << " to go)\n";
@@ -129,7 +128,7 @@ void write_hint(const tower& pegs) {
 }
 
 void write_refusal(const tower& pegs, refusal why, peg from, peg to) {
-  message out(platform::standard_output);
+  message out(write_out);
   switch (why) {
     case refusal::none:
       return;
@@ -150,7 +149,7 @@ void write_refusal(const tower& pegs, refusal why, peg from, peg to) {
 
 void write_solved(int count, std::uint64_t moves) {
   const std::uint64_t fewest = fewest_moves(count);
-  message out(platform::standard_output);
+  message out(write_out);
   out << "Solved in ";
   add_moves(out, moves);
   if (moves == fewest) {
@@ -173,7 +172,7 @@ bool play(answer_reader& input, int count) {
   }
   std::uint64_t moves = 0;
   for (;;) {
-    message prompt(platform::standard_output);
+    message prompt(write_out);
     prompt << "Move " << moves + 1 << ": ";
     prompt.send();
     const std::optional<judged> read = read_move(input);
@@ -190,7 +189,7 @@ bool play(answer_reader& input, int count) {
         write_hint(pegs);
         break;
       case answer::give_up: {
-        message out(platform::standard_output);
+        message out(write_out);
         out << "Given up after ";
         add_moves(out, moves);
         out << ".\n";
