@@ -108,6 +108,8 @@ const line_case line_cases[] = {
     {"AsTheSolverWritesIt", "A to C", three_disks_after_ac + "Move 2: ", 1},
     {"ToInAnyCase", "a TO c", three_disks_after_ac + "Move 2: ", 1},
     {"ToWithoutBlanks", "AtoC", three_disks_after_ac + "Move 2: ", 1},
+    {"ToWithAnotherSecondLetter", "AtxC", no_move + "Move 1: ", 0},
+    {"ToWithAnotherFirstLetter", "AxoC", no_move + "Move 1: ", 0},
     // Line ends: a lone CR, CR LF, and an LF after a CR is no empty line.
     {"LoneCarriageReturn", "AC\rCA",
      three_disks_after_ac + "Move 2: " + three_disks_on_a + "Move 3: ", 2},
@@ -248,7 +250,9 @@ TEST(Play, TheCountQuestionHasItsLimits) {
   // 13 is not drawn either; 12 is.
   EXPECT_NE(plays(13, "q\n0\n").find("fewer.\nMove 1: Given up"),
             std::string::npos);
-  EXPECT_EQ(plays(12, "q\n0\n").find("fewer."), std::string::npos);
+  const std::string twelve = plays(12, "q\n0\n");
+  EXPECT_EQ(twelve.find("fewer."), std::string::npos);
+  EXPECT_NE(twelve.find("\n" + std::string(79, '=') + "\n"), std::string::npos);
 }
 
 // The solver's move list for n disks, piped in after n, is the fewest.
@@ -290,13 +294,20 @@ TEST(Play, AFailedReadAtTheMoveQuestionEndsTheProgram) {
   if (!hanoi_test::hung_up_terminal_fails()) {
     GTEST_SKIP() << "a hung-up terminal reads as the end here";
   }
-  const outcome result = run_hanoi("", {.input = input_from::hung_up_terminal,
-                                        .arguments = {"--play"},
-                                        .terminal_text = "2\nAB\n"});
-  EXPECT_EQ(result.err,
-            "hanoi: cannot read standard input: Input/output error\n");
-  EXPECT_TRUE(exited_with(result, 1));
-  EXPECT_TRUE(result.out.ends_with("Move 2: ")) << result.out;
+  // After a whole move line, and in the middle of one: that move is not
+  // made.
+  for (const auto& [typed, end] :
+       {std::pair<std::string, std::string>{"2\nAB\n", "Move 2: "},
+        std::pair<std::string, std::string>{"2\nAB",
+                                            "A      B      C\n\nMove 1: "}}) {
+    const outcome result = run_hanoi("", {.input = input_from::hung_up_terminal,
+                                          .arguments = {"--play"},
+                                          .terminal_text = typed});
+    EXPECT_EQ(result.err,
+              "hanoi: cannot read standard input: Input/output error\n");
+    EXPECT_TRUE(exited_with(result, 1));
+    EXPECT_TRUE(result.out.ends_with(end)) << result.out;
+  }
 }
 
 // What the dialogue did not take is left for the next reader of the file,
@@ -314,5 +325,33 @@ TEST(Play, LeavesUnreadInputInTheFile) {
     ::close(file);
   }
 }
+
+struct play_arguments_case {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+const play_arguments_case play_arguments_cases[] = {
+    {"DrawThenPlay", {"--draw", "--play"}},
+    {"PlayThenDraw", {"--play", "--draw"}},
+    {"PlayThenEndOfOptions", {"--play", "--"}},
+};
+
+class PlayArguments : public testing::TestWithParam<play_arguments_case> {};
+
+// However --play is given, beside --draw or before "--", the game starts.
+TEST_P(PlayArguments, StartTheGame) {
+  const std::string answers = "1\nAC\n0\n";
+  const outcome played = run_hanoi(answers, {.arguments = {"--play"}});
+  const outcome result =
+      run_hanoi(answers, {.arguments = GetParam().arguments});
+  EXPECT_NE(played.out.find("Solved in 1 move"), std::string::npos);
+  EXPECT_EQ(result.out, played.out);
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, PlayArguments,
+                         testing::ValuesIn(play_arguments_cases),
+                         hanoi_test::row_name{});
 
 }  // namespace

@@ -572,6 +572,7 @@ const arguments_case arguments_cases[] = {
     {"HelpWinsOverDraw", {"--draw", "--help"}, 0, usage_line, ""},
     {"VersionWinsOverDraw", {"--version", "--draw"}, 0, version_line, ""},
     {"DrawAfterEndOfOptions", {"--", "--draw"}, 2, "", unexpected("--draw")},
+    {"PlayAfterEndOfOptions", {"--", "--play"}, 2, "", unexpected("--play")},
     {"DrawAndMore", {"--draw", "x"}, 2, "", unexpected("x")},
     {"Count", {"5"}, 2, "", unexpected("5")},
     {"UnknownOption", {"-h"}, 2, "", unexpected("-h")},
@@ -778,6 +779,12 @@ const echo_case echo_cases[] = {
     {"Emoji", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
     {"LastCodePoint", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
     {"AfterTheIsolates", "\xe2\x81\xb0", "\xe2\x81\xb0"},
+    // One row for each lead byte's range of UTF-8 that the rows above
+    // leave out: E0, ED below the surrogates, EF, F1 to F3.
+    {"Devanagari", "\xe0\xa4\x85", "\xe0\xa4\x85"},
+    {"BelowTheSurrogates", "\xed\x9f\xbb", "\xed\x9f\xbb"},
+    {"ReplacementCharacter", "\xef\xbf\xbd", "\xef\xbf\xbd"},
+    {"FourthPlane", "\xf1\x80\x80\x80", "\xf1\x80\x80\x80"},
     // 8000 bytes once escaped: the message buffer of 1024 bytes is crossed
     // inside escapes again and again.
     {"LongArgumentOfEscapes", repeated("\x9b\x01", 1000),
