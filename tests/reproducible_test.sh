@@ -2,8 +2,10 @@
 # Builds the release package (the .deb) twice, as two people would on two
 # days: from two copies of the sources at different paths (of the files
 # git tracks, as they are on disk, in a git checkout; so the date is the
-# changelog's), each with its build folder inside, with
-# umask 022 and 002, in other time zones and locales, seconds apart, with
+# changelog's), one with its build folders inside the copy, the other with
+# them outside it and named otherwise, with umask 022 and 002, in time
+# zones ahead of UTC and behind it (where a date written in local time
+# would be the day before), in other locales, seconds apart, with
 # SOURCE_DATE_EPOCH unset; and requires the two packages to be
 # bit-identical. A RelWithDebInfo build beside each must give the same
 # program too, so debug information names no folder. On a difference it
@@ -18,22 +20,23 @@ trap 'bounded_stop; rm -rf "$tmp"' EXIT
 unset SOURCE_DATE_EPOCH
 bounded_seconds=90
 
-# build NAME UMASK TZ LOCALE: sources at $tmp/NAME/src-NAME, the package in
-# their folder build, the debug build in build-debug-info.
+# build NAME UMASK TZ LOCALE BUILD DEBUG_BUILD: sources at
+# $tmp/NAME/src-NAME, the package in the folder BUILD and the debug build
+# in DEBUG_BUILD, both relative to $tmp/NAME.
 build() {
   local sources=$tmp/$1/src-$1 log=$tmp/$1.log
+  local release=$tmp/$1/$5 debug_info=$tmp/$1/$6
   (
     umask "$2"
     export TZ=$3 LC_ALL=$4
     copy_sources "$source" "$sources"
-    bounded_logged "$log" cmake -S "$sources" -B "$sources/build" \
+    bounded_logged "$log" cmake -S "$sources" -B "$release" \
       -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-    bounded_logged "$log" cmake --build "$sources/build" -j
-    (cd "$sources/build" && bounded_logged "$log" cpack -G DEB)
-    bounded_logged "$log" cmake -S "$sources" -B "$sources/build-debug-info" \
+    bounded_logged "$log" cmake --build "$release" -j
+    (cd "$release" && bounded_logged "$log" cpack -G DEB)
+    bounded_logged "$log" cmake -S "$sources" -B "$debug_info" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-    bounded_logged "$log" cmake --build "$sources/build-debug-info" -j \
-      --target hanoi
+    bounded_logged "$log" cmake --build "$debug_info" -j --target hanoi
   )
 }
 
@@ -74,15 +77,21 @@ explain() {
   esac
 }
 
-build one 022 UTC C
+build one 022 Pacific/Auckland C src-one/build src-one/build-debug-info
 sleep 2
-build two-at-a-longer-path 002 Pacific/Auckland C.UTF-8
+build two-at-a-longer-path 002 Pacific/Honolulu C.UTF-8 \
+  elsewhere elsewhere-with-debug-info
 
 failures=0
-for artefact in build/hanoi_*.deb build-debug-info/hanoi; do
-  first=$(echo "$tmp"/one/src-one/$artefact)
-  other=$(echo "$tmp"/two-at-a-longer-path/src-two-at-a-longer-path/$artefact)
-  if cmp -s "$first" "$other"; then
+for artefact in "build/hanoi_*.deb elsewhere/hanoi_*.deb" \
+  "build-debug-info/hanoi elsewhere-with-debug-info/hanoi"; do
+  read -r in_one in_two <<<"$artefact"
+  first=$(echo "$tmp"/one/src-one/$in_one)
+  other=$(echo "$tmp"/two-at-a-longer-path/$in_two)
+  if [[ ! -f $first || ! -f $other ]]; then
+    failures=$((failures + 1))
+    echo "MISSING: $first or $other"
+  elif cmp -s "$first" "$other"; then
     echo "the same: ${first##*/} ($(cmp_sum "$first"))"
   else
     failures=$((failures + 1))
