@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Makes the source release, hanoi-<version>.tar.gz, with the target dist
+# (and packaging/dist.cmake as it is in the checkout, committed or not)
 # from two clones of the checkout's commit, as two people would: one made
 # at umask 022, the other at umask 002 with an untracked file and a build
 # folder named out in it. Both tarballs must be the same bytes, hold
 # exactly the files of the commit below one folder hanoi-<version>/,
 # owned by root, with the modes 0644 and 0755 (0755 exactly where git
-# records the executable bit), and nothing untracked. Unpacked, the
+# records the executable bit), every entry with the commit's time, the
+# commit named in the archive, and nothing untracked. Unpacked, the
 # README's first command builds and runs the program there, and dist says
 # that it needs a git checkout.
 # Usage: source_release_test.sh BUILD_DIR SOURCE_DIR
@@ -19,12 +21,16 @@ if [[ ! -e $source/.git ]]; then
   exit 77
 fi
 bounded_seconds=90
+commit=$(git -C "$source" rev-parse HEAD)
 
 # clone NAME UMASK: a clone of the commit, configured in its folder out.
 clone() {
   local folder=$tmp/$1
   (umask "$2" && bounded_logged "$tmp/$1.log" git clone -q "$source" "$folder")
-  git -C "$folder" checkout -q "$(git -C "$source" rev-parse HEAD)"
+  git -C "$folder" checkout -q "$commit"
+  # The tarball is made as this checkout would make it, changes to its
+  # making not yet committed included.
+  cp "$source/packaging/dist.cmake" "$folder/packaging/dist.cmake"
   bounded_logged "$tmp/$1.log" cmake -S "$folder" -B "$folder/out" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 }
@@ -39,6 +45,13 @@ top=$(basename "$tarball" .tar.gz)
 if ! cmp "$tarball" "$tmp/two/out/$top.tar.gz"; then
   diff <(tar -tvzf "$tarball") <(tar -tvzf "$tmp/two/out/$top.tar.gz") || true
   echo "the tarballs of the two clones differ"
+  exit 1
+fi
+
+# The tarball names the commit it was made from.
+named=$(gzip -dc "$tarball" | git get-tar-commit-id) || true
+if [[ $named != "$commit" ]]; then
+  echo "the tarball names the commit '$named', not $commit"
   exit 1
 fi
 
@@ -60,6 +73,13 @@ if tar --version 2>/dev/null | grep -q GNU; then
   awk '$1 !~ /^d/ { print $1, $NF }' "$tmp/listing" | sort >"$tmp/files"
   if awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' "$tmp/listing" | grep .; then
     echo "folders above are not 0755"
+    exit 1
+  fi
+  # Every entry carries the commit's time.
+  when=$(TZ=UTC0 date -d "@$(git -C "$source" log -1 --format=%ct "$commit")" \
+    '+%Y-%m-%d %H:%M:%S')
+  if TZ=UTC0 tar --full-time -tvzf "$tarball" | grep -vF " $when "; then
+    echo "entries above do not carry the commit's time, $when UTC"
     exit 1
   fi
 else
