@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Checks the bounds that the test scripts put on what they run
+# (bounded.sh): a command past its time limit is killed and gives status
+# 124 within a few seconds; a file it writes stops at its size limit; a
+# bounded_logged step that fails ends the script that runs it.
+# Usage: bounded_test.sh
+set -euo pipefail
+here=$(dirname "$0")
+tmp=$(mktemp -d)
+source "$here/bounded.sh"
+trap 'bounded_stop; rm -rf "$tmp"' EXIT
+failures=0
+fail() {
+  echo "$*"
+  failures=$((failures + 1))
+}
+
+bounded_seconds=1
+start=$SECONDS
+status=0
+bounded sleep 60 2>"$tmp/said" || status=$?
+((status == 124)) || fail "a command past its limit gave status $status, not 124"
+((SECONDS - start <= 5)) || fail "a command past its limit of 1 s took $((SECONDS - start)) s"
+grep -q 'did not end in time; killed' "$tmp/said" ||
+  fail "a command past its limit was not said to be killed"
+
+bounded_seconds=10 bounded_kib=4
+status=0
+bounded head -c 100000 /dev/zero >"$tmp/big" 2>/dev/null || status=$?
+size=$(wc -c <"$tmp/big")
+((size == 4096)) || fail "a file limited to 4 KiB grew to $size bytes"
+((status != 0)) || fail "a write past the file limit did not fail"
+
+status=0
+bash -c 'source "$1/bounded.sh"; bounded_logged "$2/log" false; echo after' \
+  bounded "$here" "$tmp" >"$tmp/step" 2>&1 || status=$?
+((status == 1)) || fail "a failed bounded_logged step gave status $status, not 1"
+if grep -q after "$tmp/step"; then
+  fail "the script went on after a failed bounded_logged step"
+fi
+grep -q 'failed: false' "$tmp/step" || fail "the failed step was not named"
+
+((failures == 0)) && echo "every bound holds"
