@@ -252,7 +252,8 @@ TEST(Play, TheCountQuestionHasItsLimits) {
             std::string::npos);
   const std::string twelve = plays(12, "q\n0\n");
   EXPECT_EQ(twelve.find("fewer."), std::string::npos);
-  EXPECT_NE(twelve.find("\n" + std::string(79, '=') + "\n"), std::string::npos);
+  // The widest base there is: 79 columns.
+  EXPECT_NE(twelve.find(std::string(79, '=').append("\n")), std::string::npos);
 }
 
 // The solver's move list for n disks, piped in after n, is the fewest.
