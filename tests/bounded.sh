@@ -31,10 +31,12 @@ bounded() {
   # Job control gives the background job a process group of its own, whose
   # number is its process id.
   set -m
+  # Its input is the caller's, said outright: in a subshell, where there
+  # is no job control, bash would give a background job /dev/null.
   (
     ulimit -f "$bounded_kib"
     exec "$@"
-  ) &
+  ) <&0 &
   pid=$!
   set +m
   bounded_running+=("$pid")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the bounds that the test scripts put on what they run
 # (bounded.sh): a command past its time limit is killed and gives status
-# 124 within a few seconds; a file it writes stops at its size limit; a
-# bounded_logged step that fails ends the script that runs it.
+# 124 within a few seconds; a file it writes stops at its size limit; it
+# reads the input it is given, in a subshell too; a bounded_logged step
+# that fails ends the script that runs it.
 # Usage: bounded_test.sh
 set -euo pipefail
 here=$(dirname "$0")
@@ -30,6 +31,11 @@ bounded head -c 100000 /dev/zero >"$tmp/big" 2>/dev/null || status=$?
 size=$(wc -c <"$tmp/big")
 ((size == 4096)) || fail "a file limited to 4 KiB grew to $size bytes"
 ((status != 0)) || fail "a write past the file limit did not fail"
+
+# The command reads the input it is given, in a subshell too.
+echo given >"$tmp/input"
+got=$( (bounded cat <"$tmp/input") )
+[[ $got == given ]] || fail "in a subshell the command read '$got', not its input"
 
 status=0
 bash -c 'source "$1/bounded.sh"; bounded_logged "$2/log" false; echo after' \
