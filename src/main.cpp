@@ -43,9 +43,11 @@ void write_header() {
 
 // Asks until an answer is a count, and returns it. An answer that is no
 // count gets a hint and the question again at once; the rest of its line is
-// dropped after that, as it arrives. So does a count above `most` that the
-// 32-bit range holds, with the hint `too_many`. The end of the input, and a
-// number below the 32-bit range, end the dialogue as an answer of 0 does.
+// dropped after that, as it arrives. So does a count above `most`, with the
+// hint `too_many` where there is one (--play's limit, for any count above
+// it, however large), or else the one for counts above 2147483647. The end
+// of the input, and a number below the 32-bit range, end the dialogue as
+// an answer of 0 does.
 // A failed read ends the program (see output.h) with nothing more on
 // standard output.
 std::int32_t ask_count(hanoi::answer_reader& input, std::int32_t most,
@@ -71,6 +73,10 @@ std::int32_t ask_count(hanoi::answer_reader& input, std::int32_t most,
             "program).\n");
         break;
       case hanoi::read_status::too_large:
+        if (!too_many.empty()) {
+          write_out(too_many);
+          break;
+        }
         // hanoi::max_count, written out; the tests hold the two together.
         write_out(
             "That is too many disks: the largest number accepted is "
@@ -94,8 +100,8 @@ int main(int argc, char** argv) {
     return *request.exit_status;
   }
   // The banner would be read back as answers, and the file would grow
-  // without end.
-  if (hanoi::platform::same_regular_file(hanoi::platform::standard_input,
+  // without end (or, on a pipe, go round for ever).
+  if (hanoi::platform::same_file_or_pipe(hanoi::platform::standard_input,
                                          hanoi::platform::standard_output)) {
     hanoi::write_error({"hanoi: standard input is standard output\n"});
     return EXIT_FAILURE;

@@ -52,11 +52,13 @@ int wait_for_output(int fd);
 // A person's words for the errno value `error`.
 const char* error_text(int error);
 
-// True when `a` and `b` are open on one and the same regular file, so that
-// what is written to one would be read back from the other. False for
-// anything else (pipes, terminals, devices, two different files), and
-// where the system cannot tell two files apart for certain.
-bool same_regular_file(int a, int b);
+// True when `a` and `b` are open on one and the same regular file, or on
+// one and the same pipe (a FIFO opened on both, or the two ends of one pipe
+// where the system gives them one identity, as Linux does), so that what is
+// written to one would be read back from the other. False for anything
+// else (two different files or pipes, sockets, terminals, devices), and
+// where the system cannot tell two of them apart for certain.
+bool same_file_or_pipe(int a, int b);
 
 // Moves the offset of `fd` back by `unread` bytes, the input that was read
 // ahead but not taken, so that whoever reads it next starts there. Does

@@ -60,12 +60,16 @@ int wait_for_output(int fd) { return wait_for(fd, true); }
 
 const char* error_text(int error) { return std::strerror(error); }
 
-bool same_regular_file(int a, int b) {
+bool same_file_or_pipe(int a, int b) {
   struct stat first {};
   struct stat second {};
-  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 &&
-         S_ISREG(first.st_mode) && S_ISREG(second.st_mode) &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) {
+    return false;
+  }
+  const bool files = S_ISREG(first.st_mode) && S_ISREG(second.st_mode);
+  const bool pipes = S_ISFIFO(first.st_mode) && S_ISFIFO(second.st_mode);
+  return (files || pipes) && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 void give_back(int fd, std::size_t unread) {

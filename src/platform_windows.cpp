@@ -10,10 +10,13 @@
 #include <io.h>
 #include <windows.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform.h"
 
@@ -59,22 +62,65 @@ int wait_for_output(int /*fd*/) { return 0; }
 
 const char* error_text(int error) { return std::strerror(error); }
 
-// The C runtime's _fstat gives no inode, but the system names a file for
-// certain by its volume's serial number and its index on that volume.
-bool same_regular_file(int a, int b) {
-  const auto identity = [](int fd, BY_HANDLE_FILE_INFORMATION& info) {
-    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    return handle != INVALID_HANDLE_VALUE &&
-           ::GetFileType(handle) == FILE_TYPE_DISK &&
-           ::GetFileInformationByHandle(handle, &info) != 0 &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  };
-  BY_HANDLE_FILE_INFORMATION first{};
-  BY_HANDLE_FILE_INFORMATION second{};
-  return identity(a, first) && identity(b, second) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
+namespace {
+
+// What names a file or a pipe for certain: the volume's serial number and
+// the 128-bit id on that volume, which is unique even on ReFS, where the
+// 64-bit index of GetFileInformationByHandle is not.
+struct identity {
+  std::uint64_t volume = 0;
+  std::array<unsigned char, 16> id{};
+
+  bool operator==(const identity&) const = default;
+};
+
+// The identity of the disk file or pipe open on `handle`, where the system
+// gives one. Systems that know no FileIdInfo (before Windows 8, and some
+// file systems) refuse it with ERROR_INVALID_PARAMETER; a disk file then
+// has its 64-bit index.
+std::optional<identity> identity_of(HANDLE handle, DWORD type) {
+  FILE_ID_INFO info{};
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info) !=
+      0) {
+    identity found;
+    found.volume = info.VolumeSerialNumber;
+    std::memcpy(found.id.data(), info.FileId.Identifier, found.id.size());
+    return found;
+  }
+  BY_HANDLE_FILE_INFORMATION old{};
+  if (type != FILE_TYPE_DISK || ::GetLastError() != ERROR_INVALID_PARAMETER ||
+      ::GetFileInformationByHandle(handle, &old) == 0) {
+    return std::nullopt;
+  }
+  identity found;
+  found.volume = old.dwVolumeSerialNumber;
+  const std::uint64_t index =
+      (std::uint64_t{old.nFileIndexHigh} << 32U) | old.nFileIndexLow;
+  std::memcpy(found.id.data(), &index, sizeof index);
+  return found;
+}
+
+}  // namespace
+
+// The C runtime's _fstat gives no inode, but the system names a file or a
+// pipe for certain. The handles' type must agree and be a disk file or a
+// pipe: NUL, a character device, has one id on both sides too. A pipe
+// whose id is all zeros is not told apart from another.
+bool same_file_or_pipe(int a, int b) {
+  const auto handle_a = reinterpret_cast<HANDLE>(::_get_osfhandle(a));
+  const auto handle_b = reinterpret_cast<HANDLE>(::_get_osfhandle(b));
+  if (handle_a == INVALID_HANDLE_VALUE || handle_b == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const DWORD type = ::GetFileType(handle_a);
+  if ((type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) ||
+      ::GetFileType(handle_b) != type) {
+    return false;
+  }
+  const std::optional<identity> first = identity_of(handle_a, type);
+  const std::optional<identity> second = identity_of(handle_b, type);
+  return first && second && *first == *second &&
+         (type == FILE_TYPE_DISK || *first != identity{});
 }
 
 // Text mode turns CR LF into LF and stops at Ctrl-Z, so the bytes read are

@@ -232,12 +232,11 @@ TEST(Play, TheCountQuestionHasItsLimits) {
             banner + prompt + too_many + prompt + "\n");
   EXPECT_EQ(run_hanoi("2147483647\n-1\n", {.arguments = {"--play"}}).out,
             banner + prompt + too_many + prompt + "\n");
-  EXPECT_EQ(
-      run_hanoi("2147483648\n-99999999999\n", {.arguments = {"--play"}}).out,
-      banner + prompt +
-          "That is too many disks: the largest number accepted is "
-          "2147483647.\n" +
-          prompt + "\n");
+  // However large: the play limit is the one that counts.
+  EXPECT_EQ(run_hanoi("2147483648\n99999999999999999999\n-99999999999\n",
+                      {.arguments = {"--play"}})
+                .out,
+            banner + prompt + too_many + prompt + too_many + prompt + "\n");
   EXPECT_EQ(run_hanoi("", {.arguments = {"--play"}}).out,
             banner + prompt + "\n");
   // 64 is played, undrawn, and its numbers are exact.

@@ -3,9 +3,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -13,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "build_info.h"
@@ -901,6 +905,40 @@ TEST(InputIsOutput, HelpIsStillAnswered) {
   ::close(both);
 }
 
+// One pipe on both sides: the program would read its own banner back as
+// answers and go round for ever. A FIFO opened on both, and, on Linux,
+// where they share one inode, the two ends of one pipe.
+TEST(InputIsOutput, OnePipeOnBothSidesIsRefused) {
+  std::string folder = testing::TempDir() + "hanoi-fifo-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int both = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(both, 0);
+  std::vector<std::pair<int, int>> arrangements = {{both, both}};
+#if defined(__linux__)
+  std::array<int, 2> ends{};
+  ASSERT_EQ(::pipe2(ends.data(), O_CLOEXEC), 0);
+  arrangements.emplace_back(ends[0], ends[1]);
+#endif
+  for (const auto& [in, out] : arrangements) {
+    const outcome result = run_hanoi("", {.input = input_from::file,
+                                          .input_file = in,
+                                          .output = output_to::file,
+                                          .output_file = out,
+                                          .time_limit = 10s});
+    EXPECT_TRUE(exited_with(result, 1)) << in << " " << out;
+    EXPECT_EQ(result.err, "hanoi: standard input is standard output\n");
+  }
+  ::close(both);
+#if defined(__linux__)
+  ::close(ends[0]);
+  ::close(ends[1]);
+#endif
+  ::unlink(fifo.c_str());
+  ::rmdir(folder.c_str());
+}
+
 // Two files, or a device on both sides, are no reason to refuse.
 TEST(InputIsOutput, TwoFilesOrTheNullDeviceAreNotRefused) {
   const same_file answers("2\n0\n");
@@ -926,6 +964,24 @@ TEST(InputIsOutput, TwoFilesOrTheNullDeviceAreNotRefused) {
   EXPECT_TRUE(exited_with(on_null, 0));
   EXPECT_EQ(on_null.err, "");
   ::close(null);
+
+  // One socket on both sides: what is written goes to its other end, and
+  // what is read comes from there.
+  std::array<int, 2> sockets{};
+  ASSERT_EQ(
+      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets.data()), 0);
+  ASSERT_EQ(::write(sockets[1], "2\n0\n", 4), 4);
+  ASSERT_EQ(::shutdown(sockets[1], SHUT_WR), 0);
+  const outcome on_socket = run_hanoi("", {.input = input_from::file,
+                                           .input_file = sockets[0],
+                                           .output = output_to::file,
+                                           .output_file = sockets[0],
+                                           .time_limit = 10s});
+  EXPECT_TRUE(exited_with(on_socket, 0));
+  EXPECT_EQ(on_socket.err, "");
+  ::close(sockets[0]);
+  EXPECT_EQ(hanoi_test::read_all(sockets[1]), turn(two) + last_turn);
+  ::close(sockets[1]);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #             and a read of a standard input that is not there, end the
 #             program with exit status 1 and a message that names the
 #             cause.
-# Usage: program_test.sh failures COMMAND...
+#   same-file standard input that is standard output (one file, or one
+#             pipe) is refused with status 1, writing nothing; two files,
+#             NUL on both sides and two pipes are not.
+# Usage: program_test.sh failures|same-file COMMAND...
 #   COMMAND is how to start the program (under Wine, say).
 set -euo pipefail
 mode=$1
@@ -55,6 +58,35 @@ case $mode in
       echo "with no input, standard error holds: $(od -c "$tmp/err")"
       exit 1
     fi
+    ;;
+  same-file)
+    # Standard input that is standard output: refused before anything is
+    # written, the file left as the shell left it.
+    refused=$'hanoi: standard input is standard output\r\n'
+    for arrangement in '< f >> f' '< f > f' '< f 1<> f' '<> f >&0'; do
+      printf '2\n0\n' >"$tmp/f"
+      left=$'2\n0\n'
+      [[ $arrangement == '< f > f' ]] && left=''
+      status=0
+      (cd "$tmp" && eval "bounded \"\$@\" $arrangement" 2>"$tmp/err") ||
+        status=$?
+      ((status == 1)) || { echo "exit status $status for $arrangement"; exit 1; }
+      expect_file "$tmp/err" "$refused"
+      expect_file "$tmp/f" "$left"
+    done
+    # One pipe on both sides: a FIFO opened on both.
+    mkfifo "$tmp/fifo"
+    status=0
+    bounded "$@" <>"$tmp/fifo" >&0 2>"$tmp/err" || status=$?
+    ((status == 1)) || { echo "exit status $status on one pipe"; exit 1; }
+    expect_file "$tmp/err" "$refused"
+    # Not refused: two files, NUL on both sides, two pipes.
+    printf '1\n0\n' >"$tmp/answers"
+    bounded "$@" <"$tmp/answers" >"$tmp/out"
+    grep -q '^A to C' "$tmp/out" || { echo "two files were refused"; exit 1; }
+    bounded "$@" </dev/null >/dev/null
+    printf '1\n0\n' | bounded "$@" | grep -q '^A to C' ||
+      { echo "two pipes were refused"; exit 1; }
     ;;
   *)
     echo "usage: see the head of $0" >&2
