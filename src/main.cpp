@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "moves.h"
 #include "options.h"
@@ -88,14 +90,10 @@ std::int32_t ask_count(hanoi::answer_reader& input, std::int32_t most,
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // argv[0] is the program's name, when there is one at all.
-  const std::span<const char* const> command_line(
-      argv, static_cast<std::size_t>(argc));
-  const hanoi::request request = hanoi::answer_arguments(
-      command_line.empty() ? command_line : command_line.subspan(1));
+// The program, once its arguments are in UTF-8 (`command_line` leaves out
+// the program's name).
+int run(std::span<const char* const> command_line) {
+  const hanoi::request request = hanoi::answer_arguments(command_line);
   if (request.exit_status) {
     return *request.exit_status;
   }
@@ -135,3 +133,29 @@ int main(int argc, char** argv) {
     }
   }
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// Windows hands the command line over in UTF-16 here, whole; through main
+// it would come in the ANSI code page, with '?' for what that lacks.
+int wmain(int argc, wchar_t** argv) {
+  const std::span<wchar_t* const> given(argv, static_cast<std::size_t>(argc));
+  std::vector<std::string> arguments;
+  for (const wchar_t* argument : given.empty() ? given : given.subspan(1)) {
+    arguments.push_back(hanoi::platform::utf8_of_utf16(argument));
+  }
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) {
+    pointers.push_back(argument.c_str());
+  }
+  return run(pointers);
+}
+#else
+int main(int argc, char** argv) {
+  // argv[0] is the program's name, when there is one at all.
+  const std::span<const char* const> command_line(
+      argv, static_cast<std::size_t>(argc));
+  return run(command_line.empty() ? command_line : command_line.subspan(1));
+}
+#endif

@@ -2,8 +2,9 @@
 // one small interface: reading standard input, writing standard output and
 // standard error, waiting for a descriptor that is not ready, the cause and
 // text of a failure, telling whether two descriptors are one file, and
-// giving unread input back. platform_posix.cpp and platform_windows.cpp
-// implement it, one of them built for each system; no other file of the
+// giving unread input back, and the command line of Windows in UTF-8.
+// platform_posix.cpp and platform_windows.cpp implement it, one of them
+// built for each system (and platform_utf16.cpp for all); no other file of the
 // program includes a system header of the platform's. The one exception
 // is write_some, on the path of every line: it is inline (platform_posix.h
 // or platform_windows.h, which include the one header it needs), so that
@@ -11,6 +12,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace hanoi::platform {
 
@@ -66,6 +69,14 @@ bool same_file_or_pipe(int a, int b);
 // Windows, where text mode makes the bytes read differ from the bytes
 // stored.
 void give_back(int fd, std::size_t unread);
+
+// The UTF-8 form of `units`, text in 16-bit units (one to an element) as
+// Windows hands over its command line: a pair of surrogates as the four
+// bytes of its character, and a lone surrogate as the three bytes of its
+// generalized form, which is no UTF-8, so that it is shown escaped byte by
+// byte as any byte that is not UTF-8 is. The same on every system
+// (platform_utf16.cpp), so that every system's tests hold it.
+std::string utf8_of_utf16(std::wstring_view units);
 
 }  // namespace hanoi::platform
 

@@ -70,19 +70,19 @@ expect 2 "$tmp/empty" "$tmp/dash_h" "$@" -h
 expect 2 "$tmp/empty" "$tmp/extra" "$@" --help extra
 expect 2 "$tmp/empty" "$tmp/extra" "$@" -- extra
 expect 2 "$tmp/empty" "$tmp/long" "$@" "$long"
-# Shown so that C reads them back: escapes of three octal digits, the
-# quote and the backslash escaped. (The program's own tests read back
-# every byte; these rows check the platform's C runtime hands the
-# arguments over as given, and Wine hands main() non-ASCII arguments in
-# the ANSI code page, not as given, so only ASCII is tried here.)
-shown_rows=(
-  $'\x01a' '\001a'
-  "a' 'b" "a\\' \\'b"
-  $'\x1b[0m\\d\r\x7f\t' '\033[0m\\d\r\177\t'
-)
-for ((i = 0; i < ${#shown_rows[@]}; i += 2)); do
-  unexpected "${shown_rows[i + 1]}" >"$tmp/shown"
-  expect 2 "$tmp/empty" "$tmp/shown" "$@" "${shown_rows[i]}"
-done
+# Shown so that C reads them back: every argument of valid UTF-8 in the
+# table data/echoed_utf8.txt (its fields written in printf's %b escapes),
+# which the program's own tests read too. Under Wine the arguments arrive
+# as the locale's characters, here UTF-8, and the program gets them whole
+# in UTF-16.
+if $windows; then
+  export LC_ALL=C.UTF-8
+fi
+while IFS=$'\t' read -r name argument shown; do
+  [[ -z $name || $name == '#'* ]] && continue
+  printf '%b' "$shown" >"$tmp/shown_text"
+  unexpected "$(<"$tmp/shown_text")" >"$tmp/shown"
+  expect 2 "$tmp/empty" "$tmp/shown" "$@" "$(printf '%b' "$argument")"
+done <"$data/echoed_utf8.txt"
 echo "$runs runs, $failures differ"
 ((failures == 0))

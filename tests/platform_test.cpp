@@ -1,6 +1,6 @@
 // The platform layer's own answers, where the program's tests cannot make
-// the system give them: a wait that fails, and on Windows the causes that
-// the C runtime reports as EINVAL.
+// the system give them: a wait that fails, on Windows the causes that the
+// C runtime reports as EINVAL, and Windows' 16-bit command line in UTF-8.
 
 #include "platform.h"
 
@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <string>
 
 #include "table.h"
 
@@ -106,5 +107,40 @@ TEST(LastError, KeepsAnErrnoThatSaysWhatHappened) {
   EXPECT_EQ(hanoi::platform::last_error(), EBADF);
 }
 #endif
+
+struct utf16_case {
+  const char* name;
+  std::wstring units;  // one 16-bit unit an element
+  std::string utf8;
+};
+
+const utf16_case utf16_cases[] = {
+    {"Ascii", {L'a', L'\''}, "a'"},
+    {"TwoBytes", {wchar_t{0xe9}}, "\xc3\xa9"},
+    {"ThreeBytes",
+     {wchar_t{0x65e5}, wchar_t{0x672c}},
+     "\xe6\x97\xa5\xe6\x9c\xac"},
+    {"ReplacementCharacter", {wchar_t{0xfffd}}, "\xef\xbf\xbd"},
+    {"Pair", {wchar_t{0xd83d}, wchar_t{0xde00}}, "\xf0\x9f\x98\x80"},
+    {"LastPair", {wchar_t{0xdbff}, wchar_t{0xdfff}}, "\xf4\x8f\xbf\xbf"},
+    // Alone, a surrogate is its generalized three bytes, which no UTF-8
+    // holds, and so they are shown escaped.
+    {"LoneHigh", {wchar_t{0xd83d}, L'x'}, "\xed\xa0\xbdx"},
+    {"LoneLow", {L'x', wchar_t{0xde00}}, "x\xed\xb8\x80"},
+    {"HighAtTheEnd", {L'x', wchar_t{0xd800}}, "x\xed\xa0\x80"},
+    {"LowBeforeHigh",
+     {wchar_t{0xdc00}, wchar_t{0xd800}},
+     "\xed\xb0\x80\xed\xa0\x80"},
+    {"Empty", {}, ""},
+};
+
+class Utf16 : public testing::TestWithParam<utf16_case> {};
+
+TEST_P(Utf16, BecomesUtf8UnitByUnit) {
+  EXPECT_EQ(hanoi::platform::utf8_of_utf16(GetParam().units), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, Utf16, testing::ValuesIn(utf16_cases),
+                         hanoi_test::row_name{});
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <deque>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -724,41 +726,15 @@ struct echo_case {
   std::string shown;
 };
 
+// The rows whose arguments are no UTF-8, or too long to write out; the
+// rest, valid UTF-8, are in data/echoed_utf8.txt, which the Windows tests
+// read too.
 const echo_case echo_cases[] = {
-    // Three octal digits: no letter or digit after an escape joins it.
-    {"ControlThenLetter",
-     "\x01"
-     "a",
-     R"(\001a)"},
-    {"ControlThenDigit",
-     "\x01"
-     "7",
-     R"(\0017)"},
-    {"Quotes", "a' 'b\"c", R"(a\' \'b"c)"},
-    {"Backslashes", "\\\\x41", R"(\\\\x41)"},
-    {"NamedControls", "\a\b\t\n\v\f\r", R"(\a\b\t\n\v\f\r)"},
-    {"EscapeAndDelete", "\x1b[2J\x7f", R"(\033[2J\177)"},
-    // A terminal takes a C1 control for a command, alone or in UTF-8.
+    // A terminal takes a C1 control for a command.
     {"C1Byte",
      "\x9b"
      "31m",
      R"(\23331m)"},
-    {"C1InUtf8",
-     "\xc2\x9b"
-     "31m",
-     R"(\302\23331m)"},
-    {"LastC1InUtf8", "\xc2\x9f", R"(\302\237)"},
-    // The bidirectional controls reorder what is shown around them. (They
-    // are the bytes under test here, unterminated on purpose.)
-    // NOLINTBEGIN(misc-misleading-bidirectional)
-    {"RightToLeftOverride",
-     "a\xe2\x80\xae"
-     "b",
-     R"(a\342\200\256b)"},
-    {"LeftToRightEmbedding", "\xe2\x80\xaa", R"(\342\200\252)"},
-    {"LeftToRightIsolate", "\xe2\x81\xa6", R"(\342\201\246)"},
-    {"PopDirectionalIsolate", "\xe2\x81\xa9", R"(\342\201\251)"},
-    // NOLINTEND(misc-misleading-bidirectional)
     // What is no UTF-8 is escaped byte by byte, and decoding starts again
     // at the next byte.
     {"OverlongSlash", "\xc0\xaf", R"(\300\257)"},
@@ -776,24 +752,57 @@ const echo_case echo_cases[] = {
      "a",
      R"(\200a)"},
     {"NeverUtf8", "\xfe\xff", R"(\376\377)"},
-    // Every other character of valid UTF-8 is shown as it is.
-    {"Accents", "d\xc3\xa9j\xc3\xa0 \xc3\xbc", "d\xc3\xa9j\xc3\xa0 \xc3\xbc"},
-    {"NoBreakSpace", "\xc2\xa0", "\xc2\xa0"},
-    {"Cjk", "\xe6\xbc\xa2\xe5\xad\x97", "\xe6\xbc\xa2\xe5\xad\x97"},
-    {"Emoji", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
-    {"LastCodePoint", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
-    {"AfterTheIsolates", "\xe2\x81\xb0", "\xe2\x81\xb0"},
-    // One row for each lead byte's range of UTF-8 that the rows above
-    // leave out: E0, ED below the surrogates, EF, F1 to F3.
-    {"Devanagari", "\xe0\xa4\x85", "\xe0\xa4\x85"},
-    {"BelowTheSurrogates", "\xed\x9f\xbb", "\xed\x9f\xbb"},
-    {"ReplacementCharacter", "\xef\xbf\xbd", "\xef\xbf\xbd"},
-    {"FourthPlane", "\xf1\x80\x80\x80", "\xf1\x80\x80\x80"},
     // 8000 bytes once escaped: the message buffer of 1024 bytes is crossed
     // inside escapes again and again.
     {"LongArgumentOfEscapes", repeated("\x9b\x01", 1000),
      repeated(R"(\233\001)", 1000)},
 };
+
+// Decodes a field of data/echoed_utf8.txt: \\, \xHH and the named
+// controls are its only escapes.
+std::string decoded(std::string_view field) {
+  constexpr std::string_view letters = "abtnvfr\\";
+  constexpr std::string_view named = "\a\b\t\n\v\f\r\\";
+  std::string bytes;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\' || i + 1 == field.size()) {
+      bytes += field[i];
+    } else if (field[i + 1] == 'x' && i + 3 < field.size()) {
+      bytes += static_cast<char>(
+          std::stoi(std::string(field.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+    } else {
+      const std::size_t at = letters.find(field[i + 1]);
+      EXPECT_NE(at, std::string_view::npos) << field;
+      bytes += at == std::string_view::npos ? '?' : named[at];
+      ++i;
+    }
+  }
+  return bytes;
+}
+
+// The rows of data/echoed_utf8.txt. Their names live as long as the table.
+std::vector<echo_case> utf8_echo_cases() {
+  static std::deque<std::string> names;
+  std::ifstream table(std::string(source_dir) + "/tests/data/echoed_utf8.txt");
+  EXPECT_TRUE(table.is_open());
+  std::vector<echo_case> cases;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') {
+      continue;
+    }
+    const std::size_t first = line.find('\t');
+    const std::size_t second = line.find('\t', first + 1);
+    EXPECT_NE(second, std::string::npos) << line;
+    names.push_back(line.substr(0, first));
+    cases.push_back(
+        {names.back().c_str(),
+         decoded(std::string_view(line).substr(first + 1, second - first - 1)),
+         decoded(std::string_view(line).substr(second + 1))});
+  }
+  EXPECT_FALSE(cases.empty());
+  return cases;
+}
 
 class EchoedArguments : public testing::TestWithParam<echo_case> {};
 
@@ -806,6 +815,9 @@ TEST_P(EchoedArguments, ReadBackAsGiven) {
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, EchoedArguments,
                          testing::ValuesIn(echo_cases), hanoi_test::row_name{});
+INSTANTIATE_TEST_SUITE_P(Utf8, EchoedArguments,
+                         testing::ValuesIn(utf8_echo_cases()),
+                         hanoi_test::row_name{});
 
 // A byte alone: ASCII as it is or escaped, any other byte escaped, since
 // alone it is no UTF-8; never a raw control.
