@@ -47,7 +47,7 @@ int complete_write(int fd, std::string_view text, std::ptrdiff_t written) {
 }  // namespace
 
 void write_error_text(std::string_view text) {
-  if (text.empty()) {
+  if (text.empty() || platform::write_console(platform::standard_error, text)) {
     return;
   }
   (void)complete_write(

@@ -70,6 +70,16 @@ bool same_file_or_pipe(int a, int b);
 // stored.
 void give_back(int fd, std::size_t unread);
 
+// Writes `text`, UTF-8, to `fd` where it is a console, and returns true;
+// returns false, writing nothing, where it is not (and on every system but
+// Windows), for the caller to write the bytes as they are. On Windows the
+// text goes out in UTF-16 through WriteConsoleW, so that each character
+// shows as itself whatever the console's code page; a character that the
+// end of `text` cuts is kept, and goes out with the next call. A failure
+// is not reported: this is for standard error, where nobody is left to
+// tell.
+bool write_console(int fd, std::string_view text);
+
 // The UTF-8 form of `units`, text in 16-bit units (one to an element) as
 // Windows hands over its command line: a pair of surrogates as the four
 // bytes of its character, and a lone surrogate as the three bytes of its

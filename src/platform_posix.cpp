@@ -72,6 +72,8 @@ bool same_file_or_pipe(int a, int b) {
          first.st_ino == second.st_ino;
 }
 
+bool write_console(int /*fd*/, std::string_view /*text*/) { return false; }
+
 void give_back(int fd, std::size_t unread) {
   if (unread > 0) {
     // Relative to where the input stands, so that an input handed over at

@@ -10,6 +10,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -121,6 +122,69 @@ bool same_file_or_pipe(int a, int b) {
   const std::optional<identity> second = identity_of(handle_b, type);
   return first && second && *first == *second &&
          (type == FILE_TYPE_DISK || *first != identity{});
+}
+
+namespace {
+
+// How many of the `size` bytes at `bytes` are whole UTF-8 characters: all
+// but a lead byte at the end with fewer continuation bytes after it than
+// it needs.
+std::size_t whole_characters(const char* bytes, std::size_t size) {
+  constexpr unsigned continuation_mask = 0xc0;
+  constexpr unsigned continuation = 0x80;
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[size - back]);
+    if ((byte & continuation_mask) != continuation) {
+      const std::size_t needed = byte >= 0xf0U   ? 4
+                                 : byte >= 0xe0U ? 3
+                                 : byte >= 0xc0U ? 2
+                                                 : 1;
+      return needed > back ? size - back : size;
+    }
+  }
+  return size;
+}
+
+}  // namespace
+
+bool write_console(int fd, std::string_view text) {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || ::GetConsoleMode(handle, &mode) == 0) {
+    return false;
+  }
+  // The start of a character that the text of a call cut, at most three
+  // bytes, which goes out with what follows it.
+  static std::array<char, 4> carried{};
+  static std::size_t carried_size = 0;
+  for (;;) {
+    std::array<char, 1024> bytes{};
+    std::memcpy(bytes.data(), carried.data(), carried_size);
+    const std::size_t taken =
+        std::min(text.size(), bytes.size() - carried_size);
+    std::memcpy(bytes.data() + carried_size, text.data(), taken);
+    text.remove_prefix(taken);
+    const std::size_t size = carried_size + taken;
+    const std::size_t whole = whole_characters(bytes.data(), size);
+    carried_size = size - whole;
+    std::memcpy(carried.data(), bytes.data() + whole, carried_size);
+    std::array<wchar_t, 1024> units{};
+    const int count =
+        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(whole),
+                              units.data(), static_cast<int>(units.size()));
+    DWORD written = 0;
+    for (int done = 0; done < count; done += static_cast<int>(written)) {
+      if (::WriteConsoleW(handle, units.data() + done,
+                          static_cast<DWORD>(count - done), &written,
+                          nullptr) == 0 ||
+          written == 0) {
+        return true;
+      }
+    }
+    if (text.empty()) {
+      return true;
+    }
+  }
 }
 
 // Text mode turns CR LF into LF and stops at Ctrl-Z, so the bytes read are

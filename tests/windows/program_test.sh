@@ -8,7 +8,9 @@
 #   same-file standard input that is standard output (one file, or one
 #             pipe) is refused with status 1, writing nothing; two files,
 #             NUL on both sides and two pipes are not.
-# Usage: program_test.sh failures|same-file COMMAND...
+#   console   an unexpected argument shows as typed on a console, in
+#             UTF-16, whatever the console's code page.
+# Usage: program_test.sh failures|same-file|console COMMAND...
 #   COMMAND is how to start the program (under Wine, say).
 set -euo pipefail
 mode=$1
@@ -87,6 +89,33 @@ case $mode in
     bounded "$@" </dev/null >/dev/null
     printf '1\n0\n' | bounded "$@" | grep -q '^A to C' ||
       { echo "two pipes were refused"; exit 1; }
+    ;;
+  console)
+    # Standard error a console (Wine makes one of a pseudo-terminal): the
+    # characters show as themselves, whatever the console's code page, a
+    # long message's too, whose buffer ends cut a character. (Wine's
+    # console shows a character outside the Basic Multilingual Plane as
+    # two U+FFFD, so only characters inside it are tried.)
+    if ! command -v script >/dev/null; then
+      echo "script (util-linux) not found: this case is left out"
+      exit 0
+    fi
+    long=$(for ((i = 100; i < 500; i++)); do printf '\xc3\xa9%d' "$i"; done)
+    for argument in $'d\xc3\xa9j\xc3\xa0' $'\xe6\x97\xa5\xe6\x9c\xac' "$long"; do
+      printf -v command '%q ' "$@" "$argument"
+      LC_ALL=C.UTF-8 bounded script -q -e -c "$command" /dev/null \
+        </dev/null >"$tmp/screen" 2>&1 || true
+      # What the terminal shows, without the console's own sequences, a
+      # line that it drew again after a CR as it stands at the end, and
+      # the lines joined.
+      sed $'s/\x1b\\[[0-9;?]*[A-Za-z]//g' "$tmp/screen" |
+        sed -e $'s/\r*$//' -e $'s/.*\r//' | tr -d '\n' >"$tmp/shown"
+      if ! grep -qF "unexpected argument '$argument'" "$tmp/shown"; then
+        echo "on a console, '${argument:0:20}' showed as:"
+        od -c "$tmp/screen" | head -n 8
+        exit 1
+      fi
+    done
     ;;
   *)
     echo "usage: see the head of $0" >&2
