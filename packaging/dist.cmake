@@ -1,7 +1,8 @@
 # Run by the target dist: writes the source release, OUTPUT (named
 # hanoi-X.Y.Z.tar.gz), from the commit that SOURCE_DIR's checkout stands
 # on, as git archive writes it: exactly the files of that commit, below
-# PREFIX, sorted, owned by root, every entry with the commit's time, modes
+# PREFIX, sorted, owned by root, every entry with the commit's time (and
+# packaging/commit_time holding it, for the build's date), modes
 # 0644 and 0755 (0755 only where git records the executable bit), and a
 # gzip header with no name and no time. So the same commit gives the same
 # bytes, whoever makes it, with whatever umask, and nothing that git does
@@ -16,9 +17,12 @@ if(NOT GIT)
   message(FATAL_ERROR "The source tarball is made by git archive, and git "
     "was not found: install git and configure again.")
 endif()
-# tar.umask is 002 unless set: 022 gives 0644 and 0755.
+# tar.umask is 002 unless set: 022 gives 0644 and 0755. Line ends stay
+# as committed, whatever the user's configuration asks of a checkout's
+# (an option given here wins over the configuration and the environment).
 execute_process(
-  COMMAND ${GIT} -c tar.umask=022 archive --format=tar.gz
+  COMMAND ${GIT} -c tar.umask=022 -c core.autocrlf=false -c core.eol=lf
+    archive --format=tar.gz
     --prefix=${PREFIX} --output=${OUTPUT} HEAD
   WORKING_DIRECTORY ${SOURCE_DIR}
   RESULT_VARIABLE status)

@@ -4,10 +4,13 @@
 # the same bytes wherever, whenever and by whomever they are built.
 #
 # SOURCE_DATE_EPOCH in the environment wins, as reproducible builds have
-# it. Otherwise it is the time of the last commit in a git checkout, or,
-# in a source tarball, midnight (UTC) of the newest CHANGELOG.md entry's
-# date, "## X.Y.Z (YYYY-MM-DD)". The value is put in the environment for
-# the rest of the configuration, where string(TIMESTAMP) takes it.
+# it. Otherwise it is the time of the last commit: in a git checkout as
+# git tells it, in the source tarball as git archive wrote it into
+# packaging/commit_time (see .gitattributes), so that both give the same
+# bytes. Where neither tells it (a copy of the files alone), it is
+# midnight (UTC) of the newest CHANGELOG.md entry's date,
+# "## X.Y.Z (YYYY-MM-DD)". The value is put in the environment for the
+# rest of the configuration, where string(TIMESTAMP) takes it.
 find_package(Git QUIET)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(HANOI_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
@@ -37,6 +40,15 @@ else()
           "(git config --global --add safe.directory ${PROJECT_SOURCE_DIR}) "
           "lets git read it")
       endif()
+    endif()
+  endif()
+  # In a checkout the file holds git's placeholder, which is no time.
+  if(NOT HANOI_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$" AND NOT no_commit_time
+      AND EXISTS ${PROJECT_SOURCE_DIR}/packaging/commit_time)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/commit_time archived
+      LIMIT_COUNT 1)
+    if(archived MATCHES "^[0-9]+$")
+      set(HANOI_SOURCE_DATE_EPOCH ${archived})
     endif()
   endif()
   if(NOT HANOI_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")

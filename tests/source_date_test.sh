@@ -4,8 +4,11 @@
 # changelog carry.
 #   environment  SOURCE_DATE_EPOCH wins over the commit's time;
 #   commit       a git checkout takes its last commit's time;
-#   tarball      sources without .git take the newest CHANGELOG.md entry's
-#                date (a leap day, so that a month or a day off shows);
+#   tarball      the source tarball takes the commit's time that git
+#                archive wrote into packaging/commit_time;
+#   files        sources without .git or that time take the newest
+#                CHANGELOG.md entry's date (a leap day, so that a month or
+#                a day off shows);
 #   no git       a checkout where git is not found takes it too, and the
 #                configuration says why;
 #   refused      a checkout that git refuses, as one owned by another user
@@ -92,7 +95,11 @@ commit commit
 expect commit 2020-09-13 "Sun, 13 Sep 2020 12:26:40 +0000" ""
 
 sources tarball
-expect tarball 2024-02-29 "$leap_day" ""
+echo 1600000000 >"$tmp/tarball/packaging/commit_time"
+expect tarball 2020-09-13 "Sun, 13 Sep 2020 12:26:40 +0000" ""
+
+sources files
+expect files 2024-02-29 "$leap_day" ""
 
 sources no-git
 commit no-git

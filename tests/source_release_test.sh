@@ -7,9 +7,11 @@
 # exactly the files of the commit below one folder hanoi-<version>/,
 # owned by root, with the modes 0644 and 0755 (0755 exactly where git
 # records the executable bit), every entry with the commit's time, the
-# commit named in the archive, and nothing untracked. Unpacked, the
-# README's first command builds and runs the program there, and dist says
-# that it needs a git checkout.
+# commit named in the archive, and nothing untracked; the second is made
+# by a git configured for CR LF line ends, which change nothing. Unpacked,
+# the README's first command builds and runs the program there, the
+# package built there is the checkout's, byte for byte, and dist says that
+# it needs a git checkout.
 # Usage: source_release_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
@@ -39,7 +41,10 @@ clone one 022
 clone two 002
 echo "not tracked" >"$tmp/two/answers.txt"
 bounded_logged "$tmp/one.log" cmake --build "$tmp/one/out" --target dist
-bounded_logged "$tmp/two.log" cmake --build "$tmp/two/out" --target dist
+# The second user's git would give a checkout CR LF line ends.
+GIT_CONFIG_COUNT=2 GIT_CONFIG_KEY_0=core.autocrlf GIT_CONFIG_VALUE_0=true \
+  GIT_CONFIG_KEY_1=core.eol GIT_CONFIG_VALUE_1=crlf \
+  bounded_logged "$tmp/two.log" cmake --build "$tmp/two/out" --target dist
 tarball=$(echo "$tmp"/one/out/hanoi-*.tar.gz)
 top=$(basename "$tarball" .tar.gz)
 if ! cmp "$tarball" "$tmp/two/out/$top.tar.gz"; then
@@ -112,5 +117,19 @@ if ! grep -q 'is made from a git checkout' "$tmp/dist.log"; then
   echo "dist did not say that it needs a git checkout"
   exit 1
 fi
-echo "$(wc -l <"$tmp/files") files in $top.tar.gz, the same from both clones;" \
-  "it builds and runs"
+# The package built from the tarball is the one built from the checkout,
+# byte for byte: the tarball carries the commit's time for the build's
+# date.
+bounded_logged "$tmp/one.log" cmake --build "$tmp/one/out" -j
+(cd "$tmp/one/out" && bounded_logged "$tmp/one.log" cpack -G DEB)
+(cd "$unpacked/$top/build" && bounded_logged "$tmp/unpacked.log" cpack -G DEB)
+from_checkout=$(echo "$tmp"/one/out/hanoi_*.deb)
+from_tarball=$(echo "$unpacked/$top"/build/hanoi_*.deb)
+if ! cmp "$from_checkout" "$from_tarball"; then
+  diff <(dpkg-deb -c "$from_checkout") <(dpkg-deb -c "$from_tarball") || true
+  echo "the package from the tarball is not the one from the checkout"
+  exit 1
+fi
+echo "$(wc -l <"$tmp/files") files in $top.tar.gz, the same from both clones" \
+  "whatever their git says of line ends; it builds and runs, and its" \
+  "package is the checkout's"
