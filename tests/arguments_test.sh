@@ -42,7 +42,11 @@ expect() {
   local status=$1 out=$2 err=$3 got=0
   shift 3
   runs=$((runs + 1))
-  bounded "$@" </dev/null >"$tmp/out" 2>"$tmp/err" || got=$?
+  for attempt in 1 2; do
+    got=0
+    bounded "$@" </dev/null >"$tmp/out" 2>"$tmp/err" || got=$?
+    ((attempt == 1)) && bounded_retry || break
+  done
   if ((got != status)) || ! cmp -s "$tmp/out" "$out" ||
     ! cmp -s "$tmp/err" "$err"; then
     failures=$((failures + 1))

@@ -11,6 +11,12 @@
 #                        runs COMMAND bounded, with no input and its output
 #                        in the file LOG; where it fails, shows the end of
 #                        LOG and what failed, and ends the script.
+#   bounded_retry        true, after saying "retried: <sign>", where the
+#                        last bounded command met one of Wine's own faults
+#                        (see windows/wine), which no program of ours
+#                        causes; the caller then runs that case once more
+#                        from the start, with fresh input and output.
+#                        False otherwise.
 #   bounded_stop         kills every group that is still running; the
 #                        scripts call it first in their EXIT trap. Where
 #                        the script fails under Wine, it shows the end of
@@ -24,6 +30,8 @@ bounded_seconds=${bounded_seconds:-60}
 bounded_kib=${bounded_kib:-16384}
 bounded_deadline=$((SECONDS + ${HANOI_TEST_DEADLINE:-100}))
 bounded_running=()
+# Where Wine's wrapper writes the sign of its own fault, for bounded_retry.
+bounded_fault=$(mktemp)
 
 bounded() {
   local limit=$((SECONDS + bounded_seconds)) pid status=0
@@ -33,9 +41,10 @@ bounded() {
   set -m
   # Its input is the caller's, said outright: in a subshell, where there
   # is no job control, bash would give a background job /dev/null.
+  : >"$bounded_fault"
   (
     ulimit -f "$bounded_kib"
-    exec "$@"
+    HANOI_WINE_FAULT=$bounded_fault exec "$@"
   ) <&0 &
   pid=$!
   set +m
@@ -68,8 +77,15 @@ bounded_logged() {
   fi
 }
 
+bounded_retry() {
+  [[ -s $bounded_fault ]] || return 1
+  echo "retried: $(<"$bounded_fault")"
+  : >"$bounded_fault"
+}
+
 bounded_stop() {
   local status=$? pid
+  rm -f "$bounded_fault"
   # Under Wine, what Wine's server said, for a script that fails.
   if ((status != 0)) && [[ -s ${HANOI_WINE_LOG-} ]]; then
     echo "Wine's server said (the end of $HANOI_WINE_LOG):"

@@ -2,8 +2,9 @@
 # Checks the bounds that the test scripts put on what they run
 # (bounded.sh): a command past its time limit is killed and gives status
 # 124 within a few seconds; a file it writes stops at its size limit; it
-# reads the input it is given, in a subshell too; a bounded_logged step
-# that fails ends the script that runs it.
+# reads the input it is given, in a subshell too; a command that met
+# Wine's own fault is retried, and no other; a bounded_logged step that
+# fails ends the script that runs it.
 # Usage: bounded_test.sh
 set -euo pipefail
 here=$(dirname "$0")
@@ -36,6 +37,15 @@ size=$(wc -c <"$tmp/big")
 echo given >"$tmp/input"
 got=$( (bounded cat <"$tmp/input") )
 [[ $got == given ]] || fail "in a subshell the command read '$got', not its input"
+
+# A command that met one of Wine's own faults (as the wrapper reports it)
+# is to be run again, once; any other is not.
+bounded true
+! bounded_retry >/dev/null || fail "a command that met no fault was retried"
+bounded sh -c 'echo "the sign" >"$HANOI_WINE_FAULT"; exit 3' || true
+said=$(bounded_retry) || fail "a command that met Wine's fault was not retried"
+[[ $said == "retried: the sign" ]] || fail "the retry said '$said'"
+! bounded_retry >/dev/null || fail "one fault was retried twice"
 
 status=0
 bash -c 'source "$1/bounded.sh"; bounded_logged "$2/log" false; echo after' \

@@ -71,11 +71,14 @@ for ((i = 0; i < ${#cases[@]}; i += 3)); do
   else
     cp "$data/$expected" "$tmp/expected"
   fi
-  # shellcheck disable=SC2059  # the answers are a printf format on purpose
-  printf "$answers" >"$tmp/answers"
-  status=0
-  bounded "$@" ${arguments[@]+"${arguments[@]}"} <"$tmp/answers" \
-    >"$tmp/out" 2>"$tmp/err" || status=$?
+  for attempt in 1 2; do
+    # shellcheck disable=SC2059  # the answers are a printf format on purpose
+    printf "$answers" >"$tmp/answers"
+    status=0
+    bounded "$@" ${arguments[@]+"${arguments[@]}"} <"$tmp/answers" \
+      >"$tmp/out" 2>"$tmp/err" || status=$?
+    ((attempt == 1)) && bounded_retry || break
+  done
   if [[ -n $digest ]]; then
     # The text with LF line ends, and what it is as the platform writes it.
     tr -d '\r' <"$tmp/out" >"$tmp/text"

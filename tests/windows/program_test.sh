@@ -32,8 +32,11 @@ case $mode in
   failures)
     # A full device.
     if [[ -w /dev/full ]]; then
-      status=0
-      echo 30 | bounded "$@" >/dev/full 2>"$tmp/err" || status=$?
+      for attempt in 1 2; do
+        status=0
+        echo 30 | bounded "$@" >/dev/full 2>"$tmp/err" || status=$?
+        ((attempt == 1)) && bounded_retry || break
+      done
       ((status == 1)) || { echo "exit status $status on /dev/full"; exit 1; }
       expect_file "$tmp/err" \
         $'hanoi: cannot write to standard output: No space left on device\r\n'
@@ -42,9 +45,12 @@ case $mode in
     fi
     # A reader that takes the first line and goes: there is no SIGPIPE, so
     # the next write fails, and the message says why.
-    echo 30 | {
-      bounded "$@" 2>"$tmp/err" && echo 0 >"$tmp/status" || echo "$?" >"$tmp/status"
-    } | head -n 1 >/dev/null
+    for attempt in 1 2; do
+      echo 30 | {
+        bounded "$@" 2>"$tmp/err" && echo 0 >"$tmp/status" || echo "$?" >"$tmp/status"
+      } | head -n 1 >/dev/null
+      ((attempt == 1)) && bounded_retry || break
+    done
     status=$(<"$tmp/status")
     ((status == 1)) || { echo "exit status $status with the reader gone"; exit 1; }
     expect_file "$tmp/err" \
@@ -52,8 +58,11 @@ case $mode in
     # No standard input at all: the first read fails, and says why, in the
     # words of the system (Wine gives the program a handle that fails as
     # an invalid function, which the C runtime reports as EINVAL).
-    status=0
-    bounded "$@" <&- >"$tmp/out" 2>"$tmp/err" || status=$?
+    for attempt in 1 2; do
+      status=0
+      bounded "$@" <&- >"$tmp/out" 2>"$tmp/err" || status=$?
+      ((attempt == 1)) && bounded_retry || break
+    done
     ((status == 1)) || { echo "exit status $status with no input"; exit 1; }
     if ! grep -q $'^hanoi: cannot read standard input: [^\r]*\r$' "$tmp/err" ||
       (($(wc -l <"$tmp/err") != 1)); then
@@ -66,29 +75,48 @@ case $mode in
     # written, the file left as the shell left it.
     refused=$'hanoi: standard input is standard output\r\n'
     for arrangement in '< f >> f' '< f > f' '< f 1<> f' '<> f >&0'; do
-      printf '2\n0\n' >"$tmp/f"
+      for attempt in 1 2; do
+        printf '2\n0\n' >"$tmp/f"
+        status=0
+        (cd "$tmp" && eval "bounded \"\$@\" $arrangement" 2>"$tmp/err") ||
+          status=$?
+        ((attempt == 1)) && bounded_retry || break
+      done
       left=$'2\n0\n'
-      [[ $arrangement == '< f > f' ]] && left=''
-      status=0
-      (cd "$tmp" && eval "bounded \"\$@\" $arrangement" 2>"$tmp/err") ||
-        status=$?
+      [[ $arrangement == '< f > f' ]] && left=
       ((status == 1)) || { echo "exit status $status for $arrangement"; exit 1; }
       expect_file "$tmp/err" "$refused"
       expect_file "$tmp/f" "$left"
     done
     # One pipe on both sides: a FIFO opened on both.
     mkfifo "$tmp/fifo"
-    status=0
-    bounded "$@" <>"$tmp/fifo" >&0 2>"$tmp/err" || status=$?
+    for attempt in 1 2; do
+      status=0
+      bounded "$@" <>"$tmp/fifo" >&0 2>"$tmp/err" || status=$?
+      ((attempt == 1)) && bounded_retry || break
+    done
     ((status == 1)) || { echo "exit status $status on one pipe"; exit 1; }
     expect_file "$tmp/err" "$refused"
     # Not refused: two files, NUL on both sides, two pipes.
     printf '1\n0\n' >"$tmp/answers"
-    bounded "$@" <"$tmp/answers" >"$tmp/out"
-    grep -q '^A to C' "$tmp/out" || { echo "two files were refused"; exit 1; }
-    bounded "$@" </dev/null >/dev/null
-    printf '1\n0\n' | bounded "$@" | grep -q '^A to C' ||
-      { echo "two pipes were refused"; exit 1; }
+    for attempt in 1 2; do
+      status=0
+      bounded "$@" <"$tmp/answers" >"$tmp/out" || status=$?
+      ((attempt == 1)) && bounded_retry || break
+    done
+    ((status == 0)) && grep -q '^A to C' "$tmp/out" ||
+      { echo "two files were refused (status $status)"; exit 1; }
+    for attempt in 1 2; do
+      status=0
+      bounded "$@" </dev/null >/dev/null || status=$?
+      ((attempt == 1)) && bounded_retry || break
+    done
+    ((status == 0)) || { echo "NUL was refused (status $status)"; exit 1; }
+    for attempt in 1 2; do
+      printf '1\n0\n' | bounded "$@" | cat >"$tmp/out" || true
+      ((attempt == 1)) && bounded_retry || break
+    done
+    grep -q '^A to C' "$tmp/out" || { echo "two pipes were refused"; exit 1; }
     ;;
   console)
     # Standard error a console (Wine makes one of a pseudo-terminal): the

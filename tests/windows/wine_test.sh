@@ -7,6 +7,8 @@
 set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
+source "$(dirname "$0")/../bounded.sh"
+trap bounded_stop EXIT
 # The Wine server whose prefix is this one.
 server() {
   local pid
@@ -22,7 +24,10 @@ if [[ -z $before || ! -f $prefix.server ]]; then
   echo "the fixture's server of $prefix is not up (pid '$before')"
   exit 1
 fi
-"$@" --version >/dev/null
+for attempt in 1 2; do
+  bounded "$@" --version >/dev/null || true
+  ((attempt == 1)) && bounded_retry || break
+done
 sleep 5
 after=$(server)
 if [[ $after != "$before" ]]; then

@@ -43,12 +43,18 @@ fi
 mkdir "$tmp/unpacked"
 (cd "$tmp/unpacked" && unzip -q "$first")
 exe=$tmp/unpacked/hanoi-$version/hanoi.exe
-bounded "$@" "$exe" --version >"$tmp/version"
+for attempt in 1 2; do
+  bounded "$@" "$exe" --version >"$tmp/version" || true
+  ((attempt == 1)) && bounded_retry || break
+done
 if ! grep -q "^hanoi $version"$'\r$' "$tmp/version"; then
   echo "the unpacked hanoi.exe says: $(head -c 200 "$tmp/version")"
   exit 1
 fi
-printf '2\n0\n' | bounded "$@" "$exe" >"$tmp/game"
+for attempt in 1 2; do
+  printf '2\n0\n' | bounded "$@" "$exe" >"$tmp/game" || true
+  ((attempt == 1)) && bounded_retry || break
+done
 if ! cmp -s "$tmp/game" <(sed 's/$/\r/' "$source/tests/data/two_then_zero.txt"); then
   echo "the unpacked hanoi.exe played otherwise:"
   head -c 500 "$tmp/game" | od -c | head -n 10
