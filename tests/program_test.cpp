@@ -657,8 +657,10 @@ TEST(Arguments, HelpNamesTheOptionsAndTheExitStatuses) {
 
 // Reads `shown` back as C reads these escapes in a string literal: a
 // backslash and a letter, a backslash and one to three octal digits, a
-// backslash, x and every hex digit after it.
-std::string read_back(std::string_view shown) {
+// backslash, x and every hex digit after it (or, as printf's %b reads
+// them, at most `most_hex_digits`).
+std::string read_back(std::string_view shown,
+                      std::size_t most_hex_digits = std::string_view::npos) {
   constexpr std::string_view letters = "abtnvfr\\'\"";
   constexpr std::string_view named = "\a\b\t\n\v\f\r\\'\"";
   std::string bytes;
@@ -683,9 +685,10 @@ std::string read_back(std::string_view shown) {
       bytes += static_cast<char>(value);
     } else if (next == 'x') {
       unsigned value = 0;
-      for (; i + 1 < shown.size() &&
-             std::isxdigit(static_cast<unsigned char>(shown[i + 1])) != 0;
-           ++i) {
+      for (std::size_t digits = 0;
+           digits < most_hex_digits && i + 1 < shown.size() &&
+           std::isxdigit(static_cast<unsigned char>(shown[i + 1])) != 0;
+           ++digits, ++i) {
         const char digit = shown[i + 1];
         value = value * 16 + static_cast<unsigned>(digit <= '9' ? digit - '0'
                                                    : digit <= 'F'
@@ -758,30 +761,9 @@ const echo_case echo_cases[] = {
      repeated(R"(\233\001)", 1000)},
 };
 
-// Decodes a field of data/echoed_utf8.txt: \\, \xHH and the named
-// controls are its only escapes.
-std::string decoded(std::string_view field) {
-  constexpr std::string_view letters = "abtnvfr\\";
-  constexpr std::string_view named = "\a\b\t\n\v\f\r\\";
-  std::string bytes;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] != '\\' || i + 1 == field.size()) {
-      bytes += field[i];
-    } else if (field[i + 1] == 'x' && i + 3 < field.size()) {
-      bytes += static_cast<char>(
-          std::stoi(std::string(field.substr(i + 2, 2)), nullptr, 16));
-      i += 3;
-    } else {
-      const std::size_t at = letters.find(field[i + 1]);
-      EXPECT_NE(at, std::string_view::npos) << field;
-      bytes += at == std::string_view::npos ? '?' : named[at];
-      ++i;
-    }
-  }
-  return bytes;
-}
-
-// The rows of data/echoed_utf8.txt. Their names live as long as the table.
+// The rows of data/echoed_utf8.txt, whose fields are written in printf's
+// %b escapes (\\, \xHH with two digits, the named controls). Their names
+// live as long as the table.
 std::vector<echo_case> utf8_echo_cases() {
   static std::deque<std::string> names;
   std::ifstream table(std::string(source_dir) + "/tests/data/echoed_utf8.txt");
@@ -797,8 +779,9 @@ std::vector<echo_case> utf8_echo_cases() {
     names.push_back(line.substr(0, first));
     cases.push_back(
         {names.back().c_str(),
-         decoded(std::string_view(line).substr(first + 1, second - first - 1)),
-         decoded(std::string_view(line).substr(second + 1))});
+         read_back(std::string_view(line).substr(first + 1, second - first - 1),
+                   2),
+         read_back(std::string_view(line).substr(second + 1), 2)});
   }
   EXPECT_FALSE(cases.empty());
   return cases;
