@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "tower.h"
@@ -26,28 +27,38 @@ class picture {
   // The picture of `pegs` as they stand.
   explicit picture(const tower& pegs);
   // Shows the move of the top disk of `from` to `to` that `pegs` has just
-  // made: only the two rows that change are drawn again.
+  // made: only the bytes of the two fields that change are written again
+  // (and, where C's field changes the length of its row, the rows after
+  // it are moved).
   void moved(const tower& pegs, peg from, peg to);
   // Writes the picture to standard output in one write. A failed write
   // ends the program (see output.h).
-  void write();
+  void write() const;
 
  private:
-  static constexpr std::size_t widest_row = 3 * (2 * most_drawn + 1) + 4;
+  static constexpr std::size_t widest_field = 2 * most_drawn + 1;
+  static constexpr std::size_t widest_row = 3 * widest_field + 4;
   static constexpr std::size_t most_rows = most_drawn + 3;
   // Draws disk `disk` (0: none) at height `height` on peg `p`.
   void draw(peg p, int height, int disk);
+  // Makes the row `row` end at `end`, where C's field now ends.
+  void resize_last_field(std::size_t row, std::size_t end);
 
   std::size_t count_;
-  std::size_t width_;
-  // The rows at their full width, blanks at their ends included.
-  // (Filled before they are read: no zeros written at every turn.)
-  std::array<std::array<char, widest_row>, most_rows> rows_;
-  // How long each row is without the blanks at its end.
-  std::array<std::size_t, most_rows> lengths_{};
-  // What is written: the rows without their blanks, and their line ends;
-  // room for a whole row more, copied past the end of the last.
-  std::array<char, (most_rows + 1) * (widest_row + 1)> text_;
+  // From one field to the next: a field and two blanks.
+  std::size_t step_;
+  // What each field shows, at its full width: fields_[0] the bare peg,
+  // fields_[k] disk k.
+  // (Filled before they are read, as the text is: no zeros written at
+  // every turn.)
+  std::array<std::array<char, widest_field>, most_drawn + 1> fields_;
+  // Where each row of the pegs, and the base after them, begins in text_
+  // (16 of them, the most rows there are and a few more, so that all are
+  // moved at once).
+  std::array<std::uint16_t, 16> starts_{};
+  // What is written: the rows without their blanks, and their line ends.
+  std::array<char, most_rows*(widest_row + 1) + 1> text_;
+  std::size_t size_ = 0;
 };
 
 // Writes the moves of `count` disks from A to C over B, as move_disks does,

@@ -1,7 +1,6 @@
 #include "tower.h"
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -28,41 +27,6 @@ tower::tower(int count) : count_(count) {
   disks_[0] = ~std::uint64_t{0} >> static_cast<unsigned>(most_disks - count);
   heights_[0] = count;
 }
-
-int tower::top(peg p) const {
-  const std::uint64_t disks = disks_[static_cast<std::size_t>(p)];
-  return disks == 0 ? 0 : std::countr_zero(disks) + 1;
-}
-
-int tower::height(peg p) const { return heights_[static_cast<std::size_t>(p)]; }
-
-refusal tower::check(peg from, peg to) const {
-  if (from == to) {
-    return refusal::same_peg;
-  }
-  const int disk = top(from);
-  if (disk == 0) {
-    return refusal::empty_peg;
-  }
-  const int below = top(to);
-  if (below != 0 && below < disk) {
-    return refusal::larger_on_smaller;
-  }
-  return refusal::none;
-}
-
-void tower::move(peg from, peg to) {
-  assert(check(from, to) == refusal::none);
-  std::uint64_t& taken_from = disks_[static_cast<std::size_t>(from)];
-  // The top disk is the lowest bit set.
-  const std::uint64_t disk = taken_from & (~taken_from + 1);
-  taken_from &= ~disk;
-  disks_[static_cast<std::size_t>(to)] |= disk;
-  --heights_[static_cast<std::size_t>(from)];
-  ++heights_[static_cast<std::size_t>(to)];
-}
-
-bool tower::solved() const { return height(destination) == count_; }
 
 peg tower::peg_holding(int disk) const {
   const std::uint64_t bit = bit_of(disk);

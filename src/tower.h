@@ -1,9 +1,14 @@
 // tower.h: the pegs and the disks on them, for --draw and --play: where
 // each disk is, the rules of a move, and the best move from anywhere. Fixed
-// in size: at most 64 disks. It needs nothing else of the program.
+// in size: at most 64 disks. It needs nothing else of the program. What a
+// move asks (the rules, the move, the tops) is inline: --play asks it for
+// every move line.
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 namespace hanoi {
@@ -44,17 +49,45 @@ class tower {
 
   [[nodiscard]] int count() const { return count_; }
   // The smallest disk on `p`, or 0 where there is none.
-  [[nodiscard]] int top(peg p) const;
+  [[nodiscard]] int top(peg p) const {
+    const std::uint64_t disks = disks_[static_cast<std::size_t>(p)];
+    return disks == 0 ? 0 : std::countr_zero(disks) + 1;
+  }
   // How many disks stand on `p`.
-  [[nodiscard]] int height(peg p) const;
+  [[nodiscard]] int height(peg p) const {
+    return heights_[static_cast<std::size_t>(p)];
+  }
   // The peg that disk `disk`, 1 to count(), stands on.
   [[nodiscard]] peg peg_holding(int disk) const;
   // What moving the top disk of `from` to `to` would break.
-  [[nodiscard]] refusal check(peg from, peg to) const;
+  [[nodiscard]] refusal check(peg from, peg to) const {
+    if (from == to) {
+      return refusal::same_peg;
+    }
+    const std::uint64_t taken = disks_[static_cast<std::size_t>(from)];
+    if (taken == 0) {
+      return refusal::empty_peg;
+    }
+    // The lowest bit set is the top disk: a lower one on `to` is smaller.
+    const std::uint64_t below = disks_[static_cast<std::size_t>(to)];
+    if (below != 0 && std::countr_zero(below) < std::countr_zero(taken)) {
+      return refusal::larger_on_smaller;
+    }
+    return refusal::none;
+  }
   // Moves the top disk of `from` to `to`; the move must be legal.
-  void move(peg from, peg to);
+  void move(peg from, peg to) {
+    assert(check(from, to) == refusal::none);
+    std::uint64_t& taken_from = disks_[static_cast<std::size_t>(from)];
+    // The top disk is the lowest bit set.
+    const std::uint64_t disk = taken_from & (~taken_from + 1);
+    taken_from &= ~disk;
+    disks_[static_cast<std::size_t>(to)] |= disk;
+    --heights_[static_cast<std::size_t>(from)];
+    ++heights_[static_cast<std::size_t>(to)];
+  }
   // Whether every disk stands on C.
-  [[nodiscard]] bool solved() const;
+  [[nodiscard]] bool solved() const { return heights_[2] == count_; }
   // The move a hint gives: the best next move, where the tower is not
   // solved. From any legal position the shortest way to C is unique: going
   // from the largest disk down with target C, a disk on its target leaves

@@ -114,7 +114,9 @@ struct draw_case {
 };
 
 constexpr draw_case draw_cases[] = {
-    {"One", 1}, {"Two", 2}, {"Three", 3}, {"Widest", 12}};
+    {"One", 1},  {"Two", 2},  {"Three", 3},   {"Four", 4},
+    {"Five", 5}, {"Six", 6},  {"Seven", 7},   {"Eight", 8},
+    {"Nine", 9}, {"Ten", 10}, {"Eleven", 11}, {"Widest", 12}};
 
 class Draw : public testing::TestWithParam<draw_case> {};
 
