@@ -52,10 +52,8 @@ class picture {
   // (Filled before they are read, as the text is: no zeros written at
   // every turn.)
   std::array<std::array<char, widest_field>, most_drawn + 1> fields_;
-  // Where each row of the pegs, and the base after them, begins in text_
-  // (16 of them, the most rows there are and a few more, so that all are
-  // moved at once).
-  std::array<std::uint16_t, 16> starts_{};
+  // Where each row of the pegs, and the base after them, begins in text_.
+  std::array<std::uint16_t, most_drawn + 2> starts_{};
   // What is written: the rows without their blanks, and their line ends.
   std::array<char, most_rows*(widest_row + 1) + 1> text_;
   std::size_t size_ = 0;

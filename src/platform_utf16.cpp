@@ -31,20 +31,24 @@ void append_utf8(std::string& text, char32_t code_point) {
   constexpr unsigned bits = 6;
   constexpr char32_t low_bits = 0x3f;
   constexpr char32_t continuation = 0x80;
+  // The lead bytes of two, three and four bytes, before their bits.
+  constexpr char32_t lead_of_two = 0xc0;
+  constexpr char32_t lead_of_three = 0xe0;
+  constexpr char32_t lead_of_four = 0xf0;
   const auto byte = [](char32_t value) {
     return static_cast<char>(static_cast<unsigned char>(value));
   };
   if (code_point < one_byte) {
     text += byte(code_point);
   } else if (code_point < two_bytes) {
-    text += byte(0xc0 | (code_point >> bits));
+    text += byte(lead_of_two | (code_point >> bits));
     text += byte(continuation | (code_point & low_bits));
   } else if (code_point < first_supplementary) {
-    text += byte(0xe0 | (code_point >> (2 * bits)));
+    text += byte(lead_of_three | (code_point >> (2 * bits)));
     text += byte(continuation | ((code_point >> bits) & low_bits));
     text += byte(continuation | (code_point & low_bits));
   } else {
-    text += byte(0xf0 | (code_point >> (3 * bits)));
+    text += byte(lead_of_four | (code_point >> (3 * bits)));
     text += byte(continuation | ((code_point >> (2 * bits)) & low_bits));
     text += byte(continuation | ((code_point >> bits) & low_bits));
     text += byte(continuation | (code_point & low_bits));
