@@ -1,8 +1,10 @@
 #include "play.h"
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -28,19 +30,26 @@ struct judged {
   peg to = 0;
 };
 
-// Reads a move line as it comes, a byte at a time, in constant memory:
-// blanks and tabs are left out, and only the first few bytes of what is
-// left are kept, as no answer is longer than "XtoY".
+// Reads a move line as it comes, a run of bytes at a time, in constant
+// memory: blanks and tabs are left out, and only the first few bytes of
+// what is left are kept, as no answer is longer than "XtoY".
 class move_line {
  public:
-  void operator()(char c) {
-    if (c == ' ' || c == '\t') {
-      return;
+  void operator()(std::string_view run) {
+    // A count of its own, which the bytes stored cannot alias, so that it
+    // stays in a register.
+    std::size_t size = size_;
+    for (const char c : run) {
+      if (c == ' ' || c == '\t') {
+        continue;
+      }
+      // Past the longest answer the rest of the line changes nothing.
+      if (size == most_kept) {
+        break;
+      }
+      kept_[size++] = c;
     }
-    if (size_ < kept_.size()) {
-      kept_[size_] = c;
-    }
-    ++size_;
+    size_ = size;
   }
 
   // Whether nothing but blanks and tabs came.
@@ -48,7 +57,7 @@ class move_line {
 
   // What the line says; it is not empty.
   [[nodiscard]] judged judge() const {
-    const std::string_view kept(kept_.data(), size_ < kept_.size() ? size_ : 0);
+    const std::string_view kept(kept_.data(), size_ < most_kept ? size_ : 0);
     if (kept == "?") {
       return {answer::hint};
     }
@@ -91,7 +100,8 @@ class move_line {
 std::optional<judged> read_move(answer_reader& input) {
   for (;;) {
     move_line read;
-    const read_status status = input.read_line([&read](char c) { read(c); });
+    const read_status status =
+        input.read_line_runs([&read](std::string_view run) { read(run); });
     if (status == read_status::failed) {
       fail("cannot read standard input", input.error());
     }
@@ -103,6 +113,43 @@ std::optional<judged> read_move(answer_reader& input) {
     }
   }
 }
+
+// The question "Move K: ", kept written out in a buffer of its own, its
+// number K kept as decimal digits and counted up in place, so that asking
+// costs one write and nothing more.
+class move_prompt {
+ public:
+  move_prompt() { std::memcpy(text_.data() + first_, "Move 1: ", shortest); }
+
+  void write() const {
+    write_out({text_.data() + first_, text_.size() - first_});
+  }
+
+  // Counts K up by one.
+  void count_up() {
+    std::size_t digit = text_.size() - after.size() - 1;  // the last digit
+    while (text_[digit] == '9') {
+      text_[digit--] = '0';
+    }
+    if (text_[digit] != ' ') {
+      ++text_[digit];
+      return;
+    }
+    // One digit more: "Move " goes one place to the left.
+    assert(first_ > 0);
+    text_[digit] = '1';
+    --first_;
+    std::memcpy(text_.data() + first_, before.data(), before.size());
+  }
+
+ private:
+  static constexpr std::string_view before = "Move ";
+  static constexpr std::string_view after = ": ";
+  static constexpr std::size_t shortest = 8;      // "Move 1: "
+  static constexpr std::size_t most_digits = 20;  // 18446744073709551615
+  std::array<char, shortest + most_digits - 1> text_{};
+  std::size_t first_ = most_digits - 1;
+};
 
 void write_introduction(int count) {
   write_out("\n");
@@ -171,10 +218,9 @@ bool play(answer_reader& input, int count) {
     shown->write();
   }
   std::uint64_t moves = 0;
+  move_prompt prompt;
   for (;;) {
-    message prompt(write_out);
-    prompt << "Move " << moves + 1 << ": ";
-    prompt.send();
+    prompt.write();
     const std::optional<judged> read = read_move(input);
     if (!read) {
       return false;
@@ -205,6 +251,7 @@ bool play(answer_reader& input, int count) {
         }
         pegs.move(from, to);
         ++moves;
+        prompt.count_up();
         if (shown) {
           shown->moved(pegs, from, to);
           shown->write();

@@ -22,10 +22,11 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 void answer_reader::refill() {
   for (;;) {
     const std::ptrdiff_t got =
-        platform::read_some(fd_, buffer_.data(), buffer_.size());
+        platform::read_some(fd_, buffer_.data(), buffer_size);
     if (got > 0) {
       begin_ = 0;
       end_ = static_cast<std::size_t>(got);
+      buffer_[end_] = '\n';
       return;
     }
     if (got == 0) {
@@ -45,21 +46,6 @@ void answer_reader::refill() {
       return;
     }
   }
-}
-
-int answer_reader::peek() {
-  if (begin_ == end_ && !at_end_) {
-    refill();
-  }
-  if (begin_ == end_) {
-    return end_of_input;
-  }
-  return static_cast<unsigned char>(buffer_[begin_]);
-}
-
-void answer_reader::take() {
-  ++begin_;
-  ++consumed_;
 }
 
 read_result answer_reader::read_count() {

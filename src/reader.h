@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace hanoi {
 
@@ -63,6 +64,12 @@ class answer_reader {
   template <class Each_byte>
   read_status read_line(Each_byte each_byte);
 
+  // The same, handing the line over in runs of bytes instead,
+  // `each_run(std::string_view)`: each as much of the line as one read of
+  // the input brought, never empty, never with a line end in it.
+  template <class Each_run>
+  read_status read_line_runs(Each_run each_run);
+
   // Gives the bytes read ahead but not taken back to the input by moving
   // its offset back over them, so that whoever reads the input next starts
   // right after the last byte taken. Does nothing where the input cannot
@@ -79,8 +86,18 @@ class answer_reader {
  private:
   // The next byte, or end_of_input_byte at the end of the input or once
   // reading has failed; it is not taken.
-  int peek();
-  void take();
+  // (Inline, with take: the lines of --play are read through them.)
+  int peek() {
+    if (begin_ == end_ && !at_end_) {
+      refill();
+    }
+    return begin_ == end_ ? end_of_input_byte
+                          : static_cast<unsigned char>(buffer_[begin_]);
+  }
+  void take() {
+    ++begin_;
+    ++consumed_;
+  }
   // Reads into the empty buffer; sets at_end_ (and error_ on a failure)
   // when nothing more will come.
   void refill();
@@ -88,7 +105,9 @@ class answer_reader {
 
   int fd_;
   static constexpr std::size_t buffer_size = 4096;
-  std::array<char, buffer_size> buffer_{};
+  // One more byte than is read into it, for the LF that ends the search
+  // of read_line_runs.
+  std::array<char, buffer_size + 1> buffer_{};
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::uint64_t consumed_ = 0;
@@ -101,28 +120,51 @@ class answer_reader {
 
 template <class Each_byte>
 read_status answer_reader::read_line(Each_byte each_byte) {
+  return read_line_runs([&each_byte](std::string_view run) {
+    for (const char c : run) {
+      each_byte(c);
+    }
+  });
+}
+
+template <class Each_run>
+read_status answer_reader::read_line_runs(Each_run each_run) {
   if (after_cr_) {
     after_cr_ = false;
     if (peek() == '\n') {
       take();
     }
   }
-  int c = peek();
-  if (c == end_of_input_byte) {
+  if (peek() == end_of_input_byte) {
     return error_ != 0 ? read_status::failed : read_status::end_of_input;
   }
-  for (; c != end_of_input_byte; c = peek()) {
-    take();
-    if (c == '\n') {
+  for (;;) {
+    // The buffer holds input here: peek() read it where it was empty.
+    // The LF after the input in the buffer stops the search (refill puts
+    // it there), so that no byte is compared with the end as well.
+    const char* const first = buffer_.data() + begin_;
+    const char* const last = buffer_.data() + end_;
+    const char* end = first;
+    while (static_cast<unsigned char>(*end) > '\r' ||
+           (*end != '\n' && *end != '\r')) {
+      ++end;
+    }
+    const auto run = static_cast<std::size_t>(end - first);
+    if (run > 0) {
+      each_run(std::string_view(first, run));
+    }
+    const bool line_ends = end != last;
+    const std::size_t taken = run + (line_ends ? 1 : 0);
+    begin_ += taken;
+    consumed_ += taken;
+    if (line_ends) {
+      after_cr_ = *end == '\r';
       return read_status::ok;
     }
-    if (c == '\r') {
-      after_cr_ = true;
-      return read_status::ok;
+    if (peek() == end_of_input_byte) {
+      return error_ != 0 ? read_status::failed : read_status::ok;
     }
-    each_byte(static_cast<char>(c));
   }
-  return error_ != 0 ? read_status::failed : read_status::ok;
 }
 
 }  // namespace hanoi

@@ -265,6 +265,12 @@ TEST(Play, ChecksTheSolversOwnMoveLists) {
         "Solved in " + std::to_string((1U << count) - 1) +
         (count == 1 ? " move" : " moves") + ", the fewest there are.\n";
     EXPECT_TRUE(out.ends_with(solved + the_end)) << count << " disks";
+    // Each question's number, counted up once a move, in order.
+    std::size_t at = 0;
+    for (unsigned k = 1; k < (1U << count); ++k) {
+      at = out.find("Move " + std::to_string(k) + ": ", at);
+      ASSERT_NE(at, std::string::npos) << count << " disks, move " << k;
+    }
   }
 }
 

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -257,6 +263,45 @@ TEST(Reader, KeepsTheLineEndsApartAcrossCountsAndLines) {
   EXPECT_EQ(line, "AB");
   hanoi_test::close_file(fd);
 }
+
+#if !defined(_WIN32)  // no SOCK_SEQPACKET there
+// Lines cut by a read at every place: a socket of records hands the
+// reader each piece in a read of its own. Every run is a piece of one
+// line, never empty and never with a line end; a CR that ends one read
+// with its LF at the start of the next is one line end.
+TEST(ReadLineRuns, HandOverWhateverEachReadBrought) {
+  const std::string input = "ab c\r\nxyz\rq\n\nend";
+  const std::vector<std::string> lines = {"ab c", "xyz", "q", "", "end"};
+  for (std::size_t cut = 1; cut < input.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    std::array<int, 2> ends{};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends.data()), 0);
+    ASSERT_EQ(::write(ends[1], input.data(), cut), static_cast<ssize_t>(cut));
+    ASSERT_EQ(::write(ends[1], input.data() + cut, input.size() - cut),
+              static_cast<ssize_t>(input.size() - cut));
+    ::shutdown(ends[1], SHUT_WR);
+    hanoi::answer_reader reader(ends[0]);
+    std::vector<std::string> got;
+    for (;;) {
+      std::string line;
+      const read_status status =
+          reader.read_line_runs([&line](std::string_view run) {
+            EXPECT_FALSE(run.empty());
+            EXPECT_EQ(run.find_first_of("\r\n"), std::string_view::npos);
+            line += run;
+          });
+      if (status != read_status::ok) {
+        EXPECT_EQ(status, read_status::end_of_input);
+        break;
+      }
+      got.push_back(line);
+    }
+    EXPECT_EQ(got, lines);
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+}
+#endif
 
 #if !defined(_WIN32)  // Windows gives nothing back (see platform.h)
 // The bytes read ahead but not taken go back to the reader's own input,
