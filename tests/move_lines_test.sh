@@ -4,19 +4,15 @@
 # program answers with the table: every form of a move, the line ends, the
 # rules in their order, hints, and what is no move. The answer is compared
 # without the pictures (which the program's own tests hold to a model),
-# one question or message a line. On Windows (--windows) line ends are
-# CR LF, and the C runtime's text mode reads CR LF as LF.
-# Usage: move_lines_test.sh [--windows] DATA_DIR COMMAND...
+# one question or message a line, with LF line ends (on Windows the
+# program writes CR LF, and the C runtime's text mode reads CR LF as LF).
+# Usage: move_lines_test.sh DATA_DIR COMMAND...
+#   COMMAND is how to start the program (under Wine, say).
 set -euo pipefail
-windows=false
-if [[ $1 == --windows ]]; then
-  windows=true
-  shift
-fi
 data=$1
 shift
-tmp=$(mktemp -d)
 source "$(dirname "$0")/bounded.sh"
+tmp=$(mktemp -d)
 trap 'bounded_stop; rm -rf "$tmp"' EXIT
 
 # What follows the first "Move 1: ", up to the line that gives up: each
