@@ -17,13 +17,14 @@ trap 'bounded_stop; rm -rf "$tmp"' EXIT
 
 # What follows the first "Move 1: ", up to the line that gives up: each
 # question on a line of its own, and no line of a picture. (Every step
-# reads all of its input: one that stopped early would end the one before
-# it by SIGPIPE, now and then, and with it this script.)
+# reads all of its input, and none fails where there is none: one that
+# stopped early would end the one before it by SIGPIPE now and then, and
+# either would end this script without a word.)
 answer_of() {
   tr -d '\r' <"$1" |
     awk 'BEGIN { RS = "\0" } { i = index($0, "Move 1: "); print substr($0, i + 8) }' |
     sed 's/\(Move [0-9]*: \)/\1\n/g' |
-    grep -v -e '^[ |#]*$' -e '^=*$' -e '^ *A  *B  *C$' |
+    sed -e '/^[ |#]*$/d' -e '/^=*$/d' -e '/^ *A  *B  *C$/d' |
     sed -n '1,/^Given up after/p'
 }
 
