@@ -131,8 +131,15 @@ case $mode in
     long=$(for ((i = 100; i < 500; i++)); do printf '\xc3\xa9%d' "$i"; done)
     for argument in $'d\xc3\xa9j\xc3\xa0' $'\xe6\x97\xa5\xe6\x9c\xac' "$long"; do
       printf -v command '%q ' "$@" "$argument"
-      LC_ALL=C.UTF-8 bounded script -q -e -c "$command" /dev/null \
-        </dev/null >"$tmp/screen" 2>&1 || true
+      for attempt in 1 2; do
+        LC_ALL=C.UTF-8 bounded script -q -e -c "$command" /dev/null \
+          </dev/null >"$tmp/screen" 2>&1 || true
+        # On a terminal Wine's words are on the screen: its sign of a
+        # process it could not start means that case runs once more.
+        sign='wine: failed to map the shared user data: c0000018'
+        ((attempt == 1)) && grep -qF "$sign" "$tmp/screen" || break
+        echo "retried: $sign"
+      done
       # What the terminal shows, without the console's own sequences, a
       # line that it drew again after a CR as it stands at the end, and
       # the lines joined.
