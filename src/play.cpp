@@ -101,7 +101,7 @@ std::optional<judged> read_move(answer_reader& input) {
   for (;;) {
     move_line read;
     const read_status status =
-        input.read_line_runs([&read](std::string_view run) { read(run); });
+        input.read_line([&read](std::string_view run) { read(run); });
     if (status == read_status::failed) {
       fail("cannot read standard input", input.error());
     }
@@ -119,7 +119,12 @@ std::optional<judged> read_move(answer_reader& input) {
 // costs one write and nothing more.
 class move_prompt {
  public:
-  move_prompt() { std::memcpy(text_.data() + first_, "Move 1: ", shortest); }
+  move_prompt() {
+    std::memcpy(text_.data() + first_, before.data(), before.size());
+    text_[first_ + before.size()] = '1';
+    std::memcpy(text_.data() + text_.size() - after.size(), after.data(),
+                after.size());
+  }
 
   void write() const {
     write_out({text_.data() + first_, text_.size() - first_});
@@ -145,9 +150,9 @@ class move_prompt {
  private:
   static constexpr std::string_view before = "Move ";
   static constexpr std::string_view after = ": ";
-  static constexpr std::size_t shortest = 8;      // "Move 1: "
   static constexpr std::size_t most_digits = 20;  // 18446744073709551615
-  std::array<char, shortest + most_digits - 1> text_{};
+  std::array<char, before.size() + most_digits + after.size()> text_{};
+  // Where "Move " begins: before the one digit of K = 1.
   std::size_t first_ = most_digits - 1;
 };
 

@@ -52,23 +52,18 @@ class answer_reader {
   // or a CR alone), or to the end of the input (or its failure).
   void discard_line();
 
-  // Reads the rest of the current line, handing each of its bytes to
-  // `each_byte(c)` as it comes (so a line of any length takes no memory),
-  // and takes its line end: LF, CR LF, or a CR alone. A CR ends the line at
-  // once, without waiting for the byte after it; an LF that follows it
-  // belongs to that line end and is skipped by the next read_line. A line
-  // that the end of the input cuts short is a line too. Returns ok for a
-  // line, end_of_input when the input ended before any byte of one, failed
-  // when reading failed (the bytes of the line before the failure were
-  // handed over).
-  template <class Each_byte>
-  read_status read_line(Each_byte each_byte);
-
-  // The same, handing the line over in runs of bytes instead,
-  // `each_run(std::string_view)`: each as much of the line as one read of
-  // the input brought, never empty, never with a line end in it.
+  // Reads the rest of the current line, handing it over in runs of bytes
+  // as they come, `each_run(std::string_view)` (so a line of any length
+  // takes no memory): each run as much of the line as one read of the
+  // input brought, never empty, never with a line end in it. Takes the
+  // line end: LF, CR LF, or a CR alone. A CR ends the line at once, without
+  // waiting for the byte after it; an LF that follows it belongs to that
+  // line end and is skipped by the next read_line. A line that the end of
+  // the input cuts short is a line too. Returns ok for a line, end_of_input
+  // when the input ended before any byte of one, failed when reading failed
+  // (the bytes of the line before the failure were handed over).
   template <class Each_run>
-  read_status read_line_runs(Each_run each_run);
+  read_status read_line(Each_run each_run);
 
   // Gives the bytes read ahead but not taken back to the input by moving
   // its offset back over them, so that whoever reads the input next starts
@@ -106,7 +101,7 @@ class answer_reader {
   int fd_;
   static constexpr std::size_t buffer_size = 4096;
   // One more byte than is read into it, for the LF that ends the search
-  // of read_line_runs.
+  // of read_line.
   std::array<char, buffer_size + 1> buffer_{};
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
@@ -118,17 +113,8 @@ class answer_reader {
   bool after_cr_ = false;
 };
 
-template <class Each_byte>
-read_status answer_reader::read_line(Each_byte each_byte) {
-  return read_line_runs([&each_byte](std::string_view run) {
-    for (const char c : run) {
-      each_byte(c);
-    }
-  });
-}
-
 template <class Each_run>
-read_status answer_reader::read_line_runs(Each_run each_run) {
+read_status answer_reader::read_line(Each_run each_run) {
   if (after_cr_) {
     after_cr_ = false;
     if (peek() == '\n') {

@@ -164,7 +164,7 @@ struct line_case {
   std::string input;
   std::vector<std::string> lines;  // every line handed over, in order
   read_status end;                 // what the read after the last one says
-  // Where the input fails: it is closed as the first byte is handed over,
+  // Where the input fails: it is closed as the first run is handed over,
   // so that the next read from the system fails.
   bool fails = false;
   std::string before_end = {};  // what the read that ends hands over
@@ -220,12 +220,12 @@ TEST_P(ReadLine, HandsOverEachLineAndTakesItsLineEnd) {
   read_status status = read_status::ok;
   for (;;) {
     line.clear();
-    status = reader.read_line([&](char byte) {
+    status = reader.read_line([&](std::string_view run) {
       if (c.fails && fd >= 0) {
         hanoi_test::close_file(fd);
         fd = -1;
       }
-      line += byte;
+      line += run;
     });
     if (status != read_status::ok) {
       break;
@@ -249,7 +249,7 @@ TEST(Reader, KeepsTheLineEndsApartAcrossCountsAndLines) {
   const int fd = hanoi_test::memory_file("x\r5\nAB");
   hanoi::answer_reader reader(fd);
   std::string line;
-  const auto collect = [&line](char c) { line += c; };
+  const auto collect = [&line](std::string_view run) { line += run; };
   ASSERT_EQ(reader.read_line(collect), read_status::ok);
   EXPECT_EQ(line, "x");
   const hanoi::read_result five = reader.read_count();
@@ -285,7 +285,7 @@ TEST(ReadLineRuns, HandOverWhateverEachReadBrought) {
     for (;;) {
       std::string line;
       const read_status status =
-          reader.read_line_runs([&line](std::string_view run) {
+          reader.read_line([&line](std::string_view run) {
             EXPECT_FALSE(run.empty());
             EXPECT_EQ(run.find_first_of("\r\n"), std::string_view::npos);
             line += run;

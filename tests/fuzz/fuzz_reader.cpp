@@ -7,9 +7,10 @@
 //   - each read returns what a second, simple reading of the same bytes
 //     says: the same status, the same count, the same bytes taken;
 //   - so a number outside the 32-bit range is never returned as a count;
-//   - each line read hands over the bytes of the line, no line end among
-//     them, and takes its line end, as a plain search for it says (a CR
-//     ends a line at once, and an LF right after it belongs to it).
+//   - each line read hands over the bytes of the line, in runs none of
+//     which is empty or holds a line end, and takes its line end, as a
+//     plain search for it says (a CR ends a line at once, and an LF right
+//     after it belongs to it).
 // A broken property prints what broke and aborts, which the fuzzer reports
 // with the input that did it.
 
@@ -158,8 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       for (int line = 0; line < 2; ++line) {
         const std::uint64_t from = reader.consumed();
         std::string bytes;
+        bool runs_whole = true;
         const read_status status =
-            reader.read_line([&bytes](char c) { bytes += c; });
+            reader.read_line([&bytes, &runs_whole](std::string_view run) {
+              runs_whole = runs_whole && !run.empty() &&
+                           run.find_first_of("\r\n") == std::string_view::npos;
+              bytes += run;
+            });
+        check(runs_whole, "a run was empty or held a line end");
         const expected_line want_line = line_plainly(input, from, after_cr);
         check(status == want_line.status, "line status differs");
         check(bytes == want_line.bytes, "line bytes differ");
