@@ -36,9 +36,28 @@ struct judged {
 class move_line {
  public:
   void operator()(std::string_view run) {
+    // The solver's lines, "X to Y" with X and Y peg letters, come whole
+    // in one run: they are judged at once.
+    if (size_ == 0 && run.size() == solver_line.size() &&
+        std::memcmp(run.data() + 1, solver_line.data() + 1, 4) == 0) {
+      const int from = peg_named(run[0]);
+      const int to = peg_named(run[5]);
+      if ((from >= 0) & (to >= 0)) {
+        solver_move_ = {answer::move, from, to};
+        size_ = most_kept + 1;
+        return;
+      }
+    }
     // A count of its own, which the bytes stored cannot alias, so that it
     // stays in a register.
     std::size_t size = size_;
+    if (size > most_kept) {
+      // More of the line after a solver's line: its four bytes are kept
+      // as they would have been.
+      kept_ = {label_of(solver_move_.from), 't', 'o',
+               label_of(solver_move_.to)};
+      size = 4;
+    }
     for (const char c : run) {
       if (c == ' ' || c == '\t') {
         continue;
@@ -57,42 +76,67 @@ class move_line {
 
   // What the line says; it is not empty.
   [[nodiscard]] judged judge() const {
+    if (size_ > most_kept) {
+      return solver_move_;
+    }
     const std::string_view kept(kept_.data(), size_ < most_kept ? size_ : 0);
+    // The moves first: they are most of what is typed.
+    if (kept.size() == 4) {
+      const int from = peg_named(kept[0]);
+      const int to = peg_named(kept[3]);
+      // One test, without a branch for each byte.
+      if ((from >= 0) & (to >= 0) & (folded(kept[1]) == 't') &
+          (folded(kept[2]) == 'o')) {
+        return {answer::move, from, to};
+      }
+    }
+    if (kept.size() == 2) {
+      const int from = peg_named(kept[0]);
+      const int to = peg_named(kept[1]);
+      if ((from >= 0) & (to >= 0)) {
+        return {answer::move, from, to};
+      }
+    }
     if (kept == "?") {
       return {answer::hint};
     }
     if (kept == "q" || kept == "Q") {
       return {answer::give_up};
     }
-    if (kept.size() == 2 && is_peg(kept[0]) && is_peg(kept[1])) {
-      return {answer::move, peg_named(kept[0]), peg_named(kept[1])};
-    }
-    if (kept.size() == 4 && is_peg(kept[0]) && lower(kept[1]) == 't' &&
-        lower(kept[2]) == 'o' && is_peg(kept[3])) {
-      return {answer::move, peg_named(kept[0]), peg_named(kept[3])};
-    }
     return {answer::no_move};
   }
 
  private:
-  static char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  // `c` with bit 5 set: 't' only for 't' and 'T', 'o' only for 'o' and
+  // 'O'.
+  static char folded(char c) { return static_cast<char>(c | 0x20); }
+  // The peg a letter names, in either case, or -1.
+  static int peg_named(char c) {
+    return peg_of_byte[static_cast<unsigned char>(c)];
   }
-  static char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  static bool is_peg(char c) {
-    const char u = upper(c);
-    return u >= 'A' && u <= 'C';
-  }
-  // The peg a letter names, in either case.
-  static peg peg_named(char c) { return peg_labelled(upper(c)); }
+  static constexpr auto peg_of_byte = [] {
+    std::array<std::int8_t, 256> pegs{};
+    for (std::int8_t& p : pegs) {
+      p = -1;
+    }
+    for (peg p = 0; p < 3; ++p) {
+      pegs[static_cast<unsigned char>(label_of(p))] =
+          static_cast<std::int8_t>(p);
+      pegs[static_cast<unsigned char>(label_of(p) - 'A' + 'a')] =
+          static_cast<std::int8_t>(p);
+    }
+    return pegs;
+  }();
 
+  static constexpr std::string_view solver_line = "X to Y";
   // One more than the longest answer, "XtoY", so that a longer line is
   // told apart.
   static constexpr std::size_t most_kept = 5;
   std::array<char, most_kept> kept_{};
+  // How many bytes are kept; most_kept + 1 for a solver's line, whose
+  // move is solver_move_.
   std::size_t size_ = 0;
+  judged solver_move_{answer::no_move};
 };
 
 // Reads move lines until one is not empty, and judges it; nothing when the

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace hanoi {
@@ -98,11 +100,17 @@ class answer_reader {
   void refill();
   read_result read_number();
 
+  // Where the first LF or CR at or after `from` is; the LF after the
+  // input in the buffer ends the search.
+  [[nodiscard]] const char* line_end(const char* from) const;
+
   int fd_;
   static constexpr std::size_t buffer_size = 4096;
-  // One more byte than is read into it, for the LF that ends the search
-  // of read_line.
-  std::array<char, buffer_size + 1> buffer_{};
+  // The bytes read at once when looking for a line end.
+  static constexpr std::size_t word_size = sizeof(std::uint64_t);
+  // After the bytes read into it, room for the LF that ends the search of
+  // read_line and for the rest of the last word that search reads.
+  std::array<char, buffer_size + word_size> buffer_{};
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::uint64_t consumed_ = 0;
@@ -130,11 +138,7 @@ read_status answer_reader::read_line(Each_run each_run) {
     // it there), so that no byte is compared with the end as well.
     const char* const first = buffer_.data() + begin_;
     const char* const last = buffer_.data() + end_;
-    const char* end = first;
-    while (static_cast<unsigned char>(*end) > '\r' ||
-           (*end != '\n' && *end != '\r')) {
-      ++end;
-    }
+    const char* const end = line_end(first);
     const auto run = static_cast<std::size_t>(end - first);
     if (run > 0) {
       each_run(std::string_view(first, run));
@@ -150,6 +154,39 @@ read_status answer_reader::read_line(Each_run each_run) {
     if (peek() == end_of_input_byte) {
       return error_ != 0 ? read_status::failed : read_status::ok;
     }
+  }
+}
+
+inline const char* answer_reader::line_end(const char* from) const {
+  // Eight bytes at a time: in a word w, (w - 0x0e...0e) & ~w & 0x80...80
+  // marks the bytes below 14, '\r' + 1. A borrow runs only upwards from
+  // such a byte, so the lowest byte marked is the first of them, exactly;
+  // bytes marked above it may be wrong, and are not looked at. A control
+  // that is no line end (a tab, say) is passed over, and the search goes on
+  // after it.
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t ones = 0x0101010101010101U;
+    constexpr std::uint64_t highs = 0x8080808080808080U;
+    constexpr std::uint64_t below = ones * ('\r' + 1);
+    for (;;) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, from, word_size);
+      const std::uint64_t marks = (word - below) & ~word & highs;
+      if (marks == 0) {
+        from += word_size;
+        continue;
+      }
+      from += std::countr_zero(marks) / 8;
+      if (*from == '\n' || *from == '\r') {
+        return from;
+      }
+      ++from;
+    }
+  } else {
+    while (*from != '\n' && *from != '\r') {
+      ++from;
+    }
+    return from;
   }
 }
 

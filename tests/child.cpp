@@ -68,6 +68,7 @@ int open_input(const child_options& options) {
   int fd = -1;
   switch (options.input) {
     case input_from::pipe:
+    case input_from::packets:
     case input_from::closed:
       return -1;
     case input_from::file:
@@ -212,6 +213,10 @@ child::child(const child_options& options)
       make_pipe(input);
       child_in = input[0];
       in_ = input[1];
+    } else if (options.input == input_from::packets) {
+      make_socket_pair(SOCK_SEQPACKET, input);
+      child_in = input[1];
+      in_ = input[0];
     } else {
       child_in = open_input(options);
     }

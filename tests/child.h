@@ -36,6 +36,8 @@ enum class input_from {
   directory,         // the root directory
   hung_up_terminal,  // a pseudo-terminal whose other side has closed, after
                      // sending child_options::terminal_text
+  packets,           // a SOCK_SEQPACKET socket that the test writes: each
+                     // send is one record, so the child's reads end there
 };
 
 struct child_options {

@@ -160,6 +160,48 @@ TEST_P(MoveLines, GiveWhatTheySay) {
 INSTANTIATE_TEST_SUITE_P(Play, MoveLines, testing::ValuesIn(line_cases),
                          hanoi_test::row_name{});
 
+// A move line that two reads bring, each a record of a packet socket: the
+// solver's own line whole in the first, and more of the line after it.
+struct cut_case {
+  const char* name;
+  std::vector<std::string> reads;  // the first move line, read by read
+  std::string response;            // what follows "Move 1: "
+};
+
+const cut_case cut_cases[] = {
+    {"SolversLineThenMore", {"A to C", "x\n"}, no_move + "Move 1: "},
+    {"SolversLineThenBlanks",
+     {"A to C", " \t\n"},
+     three_disks_after_ac + "Move 2: "},
+    {"SolversLineThenItsEnd",
+     {"A to C", "\n"},
+     three_disks_after_ac + "Move 2: "},
+    {"CutInsideIt", {"A to", " C\n"}, three_disks_after_ac + "Move 2: "},
+};
+
+class CutLines : public testing::TestWithParam<cut_case> {};
+
+TEST_P(CutLines, ReadAsOne) {
+  const cut_case& c = GetParam();
+  child hanoi({.input = input_from::packets,
+               .arguments = {"--play"},
+               .time_limit = 20s});
+  hanoi.send("3\n");
+  const std::size_t seen = hanoi.read_until("Move 1: ");
+  for (const std::string& read : c.reads) {
+    hanoi.send(read);
+  }
+  hanoi.send("q\n");
+  hanoi.send("0\n");
+  const outcome result = hanoi.finish();
+  EXPECT_TRUE(result.out.substr(seen).starts_with(c.response))
+      << result.out.substr(seen);
+  EXPECT_TRUE(exited_with(result, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, CutLines, testing::ValuesIn(cut_cases),
+                         hanoi_test::row_name{});
+
 struct game_case {
   const char* name;
   std::string answers;     // after the count's line
