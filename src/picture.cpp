@@ -57,10 +57,25 @@ void copy_field(char* to, const char* from, std::size_t size) {
   }
 }
 
+// later[row][r] is all ones for the rows r after `row`, and 0 for the
+// others: what the offsets of the rows after a row that changes length are
+// shifted by is masked with it.
+constexpr auto later = [] {
+  std::array<std::array<std::uint16_t, 16>, 16> masks{};
+  for (std::size_t row = 0; row < masks.size(); ++row) {
+    for (std::size_t r = row + 1; r < masks[row].size(); ++r) {
+      masks[row][r] = 0xFFFF;
+    }
+  }
+  return masks;
+}();
+
 }  // namespace
 
 picture::picture(const tower& pegs)
-    : count_(static_cast<std::size_t>(pegs.count())), step_(2 * count_ + 3) {
+    : count_(static_cast<std::size_t>(pegs.count())),
+      step_(2 * count_ + 3),
+      head_rows_((count_ + 3) / 2) {
   assert(pegs.count() <= most_drawn);
   const std::size_t width = 2 * count_ + 1;
   for (std::size_t disk = 0; disk <= count_; ++disk) {
@@ -75,76 +90,111 @@ picture::picture(const tower& pegs)
   // Each row: three fields two blanks apart, C's without its blanks at the
   // end, then a line end. Every field first shows its bare peg; then the
   // disks are drawn, each peg's from the largest, which is at the bottom.
+  std::size_t size = base_;
+  const auto mark = [this, &size](std::size_t row) {
+    offsets_[row] = static_cast<std::uint16_t>(size - base_);
+  };
   for (std::size_t row = 0; row <= count_; ++row) {
-    starts_[row] = static_cast<std::uint16_t>(size_);
+    mark(row);
     for (peg p = 0; p < last_field; ++p) {
-      std::memcpy(text_.data() + size_, fields_[0].data(), width);
-      size_ += width;
-      text_[size_++] = ' ';
-      text_[size_++] = ' ';
+      std::memcpy(text_.data() + size, fields_[0].data(), width);
+      size += width;
+      text_[size++] = ' ';
+      text_[size++] = ' ';
     }
-    std::memcpy(text_.data() + size_, fields_[0].data(), count_ + 1);
-    size_ += count_ + 1;
-    text_[size_++] = '\n';
+    std::memcpy(text_.data() + size, fields_[0].data(), count_ + 1);
+    size += count_ + 1;
+    text_[size++] = '\n';
   }
-  starts_[count_ + 1] = static_cast<std::uint16_t>(size_);
+  mark(count_ + 1);
   const std::size_t row_width = 3 * width + 4;
-  std::memcpy(text_.data() + size_, base_cells.data(), row_width);
-  size_ += row_width;
-  text_[size_++] = '\n';
+  std::memcpy(text_.data() + size, base_cells.data(), row_width);
+  size += row_width;
+  text_[size++] = '\n';
   for (peg p = 0; p <= last_field; ++p) {
     const std::size_t blanks = p == 0 ? count_ : 2 * count_ + 2;
-    std::memcpy(text_.data() + size_, blank_cells.data(), blanks);
-    size_ += blanks;
-    text_[size_++] = label_of(p);
+    std::memcpy(text_.data() + size, blank_cells.data(), blanks);
+    size += blanks;
+    text_[size++] = label_of(p);
   }
-  text_[size_++] = '\n';
-  text_[size_++] = '\n';
-  std::array<int, 3> heights{};
+  text_[size++] = '\n';
+  text_[size++] = '\n';
+  mark(count_ + 2);
+  std::array<std::size_t, 3> heights{};
   for (int disk = pegs.count(); disk >= 1; --disk) {
     const peg p = pegs.peg_holding(disk);
-    draw(p, heights[static_cast<std::size_t>(p)]++, disk);
+    const std::size_t row = count_ - heights[static_cast<std::size_t>(p)]++;
+    if (p == last_field) {
+      set_last_field(row, disk);
+    } else {
+      set_field(row, p, disk);
+    }
   }
 }
 
-void picture::draw(peg p, int height, int disk) {
-  const std::size_t row = count_ - static_cast<std::size_t>(height);
-  char* const field =
-      text_.data() + starts_[row] + static_cast<std::size_t>(p) * step_;
-  const char* const cells = fields_[static_cast<std::size_t>(disk)].data();
-  if (p != last_field) {
-    copy_field(field, cells, 2 * count_ + 1);
-    return;
-  }
-  // C's field ends its row, where its disk or its peg ends.
+inline void picture::set_field(std::size_t row, peg p, int disk) {
+  copy_field(text_.data() + start(row) + static_cast<std::size_t>(p) * step_,
+             fields_[static_cast<std::size_t>(disk)].data(), 2 * count_ + 1);
+}
+
+inline void picture::set_last_field(std::size_t row, int disk) {
+  std::size_t field = start(row) + 2 * step_;
   const std::size_t length = count_ + static_cast<std::size_t>(disk) + 1;
-  resize_last_field(row,
-                    static_cast<std::size_t>(field - text_.data()) + length);
-  copy_field(field, cells, length);
-}
-
-void picture::resize_last_field(std::size_t row, std::size_t end) {
-  // The rows after it move where its row's length changes.
-  const std::size_t old_end = starts_[row + 1] - std::size_t{1};
-  if (end == old_end) {
-    return;
+  const std::size_t end = start(row + 1) - 1;
+  // How much longer the row becomes (modulo 2^64: shorter by its opposite).
+  const std::size_t longer = field + length - end;
+  if (longer != 0) {
+    if (row < head_rows_) {
+      // The text up to the field moves up, and the field with it: the rows
+      // after it stay where they are.
+      const std::size_t first = start(0);
+      std::memmove(text_.data() + first - longer, text_.data() + first,
+                   field - first);
+      field -= longer;
+      base_ -= longer;
+      assert(start(0) >= 1 && start(0) <= head_room);
+    } else {
+      // The rest of the text moves down.
+      std::memmove(text_.data() + end + longer, text_.data() + end,
+                   start(count_ + 2) - end);
+    }
+    // Either way the rows after this one are `longer` further from base_.
+    // (All 16 at once, masked: a few vector operations, where a loop over
+    // the rows after it would be a branch and an add for each.)
+    const auto shift = static_cast<std::uint16_t>(longer);
+    const std::array<std::uint16_t, 16>& mask = later[row];
+    for (std::size_t r = 0; r < offsets_.size(); ++r) {
+      offsets_[r] = static_cast<std::uint16_t>(offsets_[r] + (mask[r] & shift));
+    }
   }
-  std::memmove(text_.data() + end, text_.data() + old_end, size_ - old_end);
-  const std::size_t moved_by = end - old_end;  // modulo 2^64
-  size_ += moved_by;
-  for (std::size_t later = row + 1; later <= count_ + 1; ++later) {
-    starts_[later] = static_cast<std::uint16_t>(starts_[later] + moved_by);
-  }
+  copy_field(text_.data() + field,
+             fields_[static_cast<std::size_t>(disk)].data(), length);
 }
 
 void picture::moved(const tower& pegs, peg from, peg to) {
   // The disk left the height that `from` now has, and stands on `to` at
-  // the height below the one `to` now has.
-  draw(from, pegs.height(from), 0);
-  draw(to, pegs.height(to) - 1, pegs.top(to));
+  // the height below the one `to` now has. At most one of the two is C,
+  // whose field is drawn in one place (one call, which the compiler can
+  // put in line).
+  const std::size_t left = count_ - static_cast<std::size_t>(pegs.height(from));
+  const std::size_t landed =
+      count_ + 1 - static_cast<std::size_t>(pegs.height(to));
+  const int disk = pegs.top(to);
+  if (from != last_field) {
+    set_field(left, from, 0);
+  }
+  if (to != last_field) {
+    set_field(landed, to, disk);
+  }
+  if (from == last_field || to == last_field) {
+    const bool taken_from_c = from == last_field;
+    set_last_field(taken_from_c ? left : landed, taken_from_c ? 0 : disk);
+  }
 }
 
-void picture::write() const { write_out({text_.data(), size_}); }
+void picture::write() const {
+  write_out({text_.data() + start(0), start(count_ + 2) - start(0)});
+}
 
 void write_drawn_moves(int count) {
   if (count > most_drawn) {

@@ -39,24 +39,39 @@ class picture {
   static constexpr std::size_t widest_field = 2 * most_drawn + 1;
   static constexpr std::size_t widest_row = 3 * widest_field + 4;
   static constexpr std::size_t most_rows = most_drawn + 3;
-  // Draws disk `disk` (0: none) at height `height` on peg `p`.
-  void draw(peg p, int height, int disk);
-  // Makes the row `row` end at `end`, where C's field now ends.
-  void resize_last_field(std::size_t row, std::size_t end);
+  // Room before the text for the rows that move up (see set_last_field):
+  // each of the upper half's rows grows by at most most_drawn bytes.
+  static constexpr std::size_t head_room = 128;
+  // Where row `row` begins in text_ (count_ + 1: the base; count_ + 2:
+  // the end of the text).
+  [[nodiscard]] std::size_t start(std::size_t row) const {
+    return base_ + offsets_[row];
+  }
+  // Draws disk `disk` (0: none) in field `p`, A's or B's, of row `row`.
+  void set_field(std::size_t row, peg p, int disk);
+  // Draws disk `disk` (0: none) in C's field of row `row`, which ends the
+  // row where the disk or the peg ends.
+  void set_last_field(std::size_t row, int disk);
 
   std::size_t count_;
   // From one field to the next: a field and two blanks.
   std::size_t step_;
+  // The rows from the top down to this one move up where C's field changes
+  // their length (the bytes before them move); the others move down (the
+  // bytes after them), so that a change moves the fewer bytes.
+  std::size_t head_rows_;
   // What each field shows, at its full width: fields_[0] the bare peg,
   // fields_[k] disk k.
   // (Filled before they are read, as the text is: no zeros written at
   // every turn.)
   std::array<std::array<char, widest_field>, most_drawn + 1> fields_;
-  // Where each row of the pegs, and the base after them, begins in text_.
-  std::array<std::uint16_t, most_drawn + 2> starts_{};
-  // What is written: the rows without their blanks, and their line ends.
-  std::array<char, most_rows*(widest_row + 1) + 1> text_;
-  std::size_t size_ = 0;
+  // Where each row, the base and the end of the text are, from base_ (16
+  // offsets however many are used: see set_last_field).
+  std::size_t base_ = head_room;
+  std::array<std::uint16_t, 16> offsets_{};
+  // What is written: the rows without their blanks, and their line ends,
+  // from start(0) to start(count_ + 2).
+  std::array<char, head_room + most_rows*(widest_row + 1) + 1> text_;
 };
 
 // Writes the moves of `count` disks from A to C over B, as move_disks does,
