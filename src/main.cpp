@@ -1,8 +1,8 @@
 // hanoi: an interactive console program that solves the Tower of Hanoi
 // puzzle with three pegs. Each turn asks how many disks start on peg A and
-// writes the shortest sequence of moves that carries them to peg C, or, with
-// --play, lets the user make the moves; a count of zero or less ends the
-// program.
+// writes the shortest sequence of moves that carries them to peg C (with
+// --animate, moves the disks there across the terminal), or, with --play,
+// lets the user make the moves; a count of zero or less ends the program.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "animate.h"
 #include "moves.h"
 #include "options.h"
 #include "output.h"
@@ -121,7 +122,10 @@ int run(std::span<const char* const> command_line) {
     }
     const std::int32_t count = ask_count(input, hanoi::max_count, {});
     write_header();
-    if (request.draw) {
+    if (request.animate) {
+      hanoi::write_animated_moves(count,
+                                  request.speed.value_or(hanoi::default_speed));
+    } else if (request.draw) {
       hanoi::write_drawn_moves(count);
     } else {
       hanoi::move_disks('A', 'C', 'B', count);

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string_view>
 
+#include "animate.h"
 #include "output.h"
 #include "version.h"
 
@@ -14,20 +18,24 @@ namespace {
 // The 12 and the 64 are hanoi::most_drawn and hanoi::most_played, written
 // out; the tests hold them together.
 constexpr std::string_view help =
-    "Usage: hanoi [--help | --version | --draw | --play] [--]\n"
+    "Usage: hanoi [--help | --version | --draw | --play | --animate "
+    "[--speed=N]] [--]\n"
     "Solves the Tower of Hanoi puzzle with three pegs. For each number of\n"
     "disks read from standard input it writes the shortest sequence of moves\n"
     "that carries them from peg A to peg C, one move per line, and asks\n"
     "again; an answer of 0 or less, or the end of the input, ends it. With\n"
     "--play the user makes the moves instead, typed as two peg letters\n"
     "(AC), each checked against the rules; ? gives the best move from where\n"
-    "the disks stand, q gives up.\n"
+    "the disks stand, q gives up. With --animate the disks move across the\n"
+    "terminal: + and - change the speed, space pauses, q stops.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "  --draw     picture the pegs after every move (12 disks or fewer)\n"
     "  --play     make the moves yourself, checked, with hints (64 disks or "
     "fewer)\n"
+    "  --animate  move the disks across the terminal (12 disks or fewer)\n"
+    "  --speed=N  moves a second for --animate, 1 to 1000000 (default 2)\n"
     "  --         end the options; no argument may follow\n"
     "\n"
     "Of --help and --version, the first one given is answered.\n"
@@ -162,34 +170,89 @@ void add_shown(message& out, std::string_view argument) {
   }
 }
 
+// Refuses the command line: "hanoi: <what>" on standard error, then
+// `value` between single quotes where there is one (shown as add_shown
+// has it), then the pointer to --help, as one message; returns the status
+// of a wrong argument.
+int refuse(std::string_view what,
+           std::optional<std::string_view> value = std::nullopt) {
+  message refusal(write_error_text);
+  refusal << "hanoi: " << what;
+  if (value) {
+    refusal << " '";
+    add_shown(refusal, *value);
+    refusal << "'";
+  }
+  refusal << "\nTry 'hanoi --help' for more information.\n";
+  refusal.send();
+  return usage_error;
+}
+
+// The moves a second that `value` names: one or more ASCII digits, leading
+// zeros allowed, worth slowest to fastest; nothing otherwise.
+std::optional<std::uint32_t> speed_named(std::string_view value) {
+  if (value.empty()) {
+    return std::nullopt;
+  }
+  std::uint32_t speed = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    // Past fastest it stays past it, without overflow.
+    speed = std::min(speed * 10 + static_cast<std::uint32_t>(c - '0'),
+                     fastest + 1);
+  }
+  if (speed < slowest || speed > fastest) {
+    return std::nullopt;
+  }
+  return speed;
+}
+
 }  // namespace
 
 request answer_arguments(std::span<const char* const> arguments) {
   // Read left to right up to "--": every argument must be known before
   // anything is written to standard output.
   std::string_view answer;  // the first of --help and --version
-  bool draw = false;
-  bool play = false;
+  request asked;
   bool options_ended = false;
-  for (const std::string_view argument : arguments) {
+  constexpr std::string_view speed_option = "--speed";
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
     if (!options_ended && argument == "--") {
       options_ended = true;
     } else if (!options_ended && argument == "--draw") {
-      draw = true;
+      asked.draw = true;
     } else if (!options_ended && argument == "--play") {
-      play = true;
+      asked.play = true;
+    } else if (!options_ended && argument == "--animate") {
+      asked.animate = true;
+    } else if (!options_ended &&
+               (argument == speed_option ||
+                argument.starts_with("--speed="))) {
+      std::string_view value;
+      if (argument == speed_option) {
+        if (i + 1 == arguments.size()) {
+          return {refuse("--speed needs a number of moves a second")};
+        }
+        value = arguments[++i];
+      } else {
+        value = argument.substr(speed_option.size() + 1);
+      }
+      asked.speed = speed_named(value);
+      if (!asked.speed) {
+        // slowest and fastest, written out; the tests hold them together.
+        return {refuse("--speed takes 1 to 1000000 moves a second, not",
+                       value)};
+      }
     } else if (!options_ended &&
                (argument == "--help" || argument == "--version")) {
       if (answer.empty()) {
         answer = argument;
       }
     } else {
-      message refusal(write_error_text);
-      refusal << "hanoi: unexpected argument '";
-      add_shown(refusal, argument);
-      refusal << "'\nTry 'hanoi --help' for more information.\n";
-      refusal.send();
-      return {usage_error};
+      return {refuse("unexpected argument", argument)};
     }
   }
   if (answer == "--help") {
@@ -200,7 +263,13 @@ request answer_arguments(std::span<const char* const> arguments) {
     write_out(version_text);
     return {0};
   }
-  return {std::nullopt, draw, play};
+  if (asked.speed && !asked.animate) {
+    return {refuse("--speed is only for --animate")};
+  }
+  if (asked.animate && asked.play) {
+    return {refuse("--animate and --play do not go together")};
+  }
+  return asked;
 }
 
 }  // namespace hanoi

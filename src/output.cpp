@@ -96,7 +96,12 @@ void write_error(std::initializer_list<std::string_view> pieces) {
 }
 
 void fail(std::string_view what, int error) {
-  write_error({"hanoi: ", what, ": ", platform::error_text(error), "\n"});
+  fail(what, platform::error_text(error));
+}
+
+void fail(std::string_view what, std::string_view reason) {
+  platform::restore_terminal();
+  write_error({"hanoi: ", what, ": ", reason, "\n"});
   std::exit(EXIT_FAILURE);
 }
 

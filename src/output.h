@@ -14,8 +14,11 @@
 namespace hanoi {
 
 // Prints "hanoi: <what>: <reason>" on standard error, the reason being the
-// text of the errno value `error`, and ends the program with exit status 1.
+// text of the errno value `error`, and ends the program with exit status 1,
+// the terminal first put back where an animation had taken it.
 [[noreturn]] void fail(std::string_view what, int error);
+// The same with the reason in words.
+[[noreturn]] void fail(std::string_view what, std::string_view reason);
 
 // Finishes a write that the system did not take whole: completes a short or
 // interrupted write, and one that a non-blocking standard output refused

@@ -34,6 +34,28 @@ class picture {
   // (and, where C's field changes the length of its row, the rows before
   // it or those after it are moved, whichever are fewer).
   inline void moved(const tower& pegs, peg from, peg to);
+  // The number of disks it shows.
+  [[nodiscard]] int count() const { return static_cast<int>(count_); }
+  // Row `row` of the picture without its line end, counted from 0 at the
+  // top: count() + 1 rows of the pegs, then the base, then the labels.
+  [[nodiscard]] std::string_view row(std::size_t row) const {
+    const std::size_t base_row = count_ + 1;
+    const std::size_t base_width = 3 * (2 * count_ + 1) + 4;
+    if (row <= count_) {
+      return {text_.data() + start(row), start(row + 1) - start(row) - 1};
+    }
+    const std::size_t labels = start(base_row) + base_width + 1;
+    if (row == base_row) {
+      return {text_.data() + start(base_row), base_width};
+    }
+    // The labels, before the line end and the empty line.
+    return {text_.data() + labels, start(count_ + 2) - labels - 2};
+  }
+  // What a field shows at its full width, blanks included: disk `disk`,
+  // or the bare peg for 0.
+  [[nodiscard]] std::string_view field(int disk) const {
+    return {fields_[static_cast<std::size_t>(disk)].data(), 2 * count_ + 1};
+  }
   // Writes the picture to standard output in one write. A failed write
   // ends the program (see output.h).
   void write() const {

@@ -2,7 +2,9 @@
 // one small interface: reading standard input, writing standard output and
 // standard error, waiting for a descriptor that is not ready, the cause and
 // text of a failure, telling whether two descriptors are one file, and
-// giving unread input back, and the command line of Windows in UTF-8.
+// giving unread input back, the command line of Windows in UTF-8; and, for
+// --animate, the terminal: its size, its keys, a clock, a wait, and the
+// signals, with the terminal put back as it was however the program ends.
 // platform_posix.cpp and platform_windows.cpp implement it, one of them
 // built for each system (and platform_utf16.cpp for all); no other file of the
 // program includes a system header of the platform's. The one exception
@@ -12,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -87,6 +90,68 @@ bool write_console(int fd, std::string_view text);
 // byte as any byte that is not UTF-8 is. The same on every system
 // (platform_utf16.cpp), so that every system's tests hold it.
 std::string utf8_of_utf16(std::wstring_view units);
+
+// The terminal, for --animate.
+
+// True when standard output can show the animation: on POSIX systems it is
+// a terminal and TERM is set and is not "dumb"; on Windows it is a console
+// that takes ENABLE_VIRTUAL_TERMINAL_PROCESSING, which this switches on
+// (and restore_terminal off again).
+bool can_animate();
+
+// True when standard input is a terminal (on Windows, a console), whose
+// keys the animation can read.
+bool keys_can_be_read();
+
+// The size of standard output's terminal, in characters; 0 x 0 where it
+// cannot be told.
+struct terminal_size {
+  int columns = 0;
+  int rows = 0;
+};
+terminal_size size_of_terminal();
+
+// Nanoseconds on a monotonic clock, from some fixed point.
+std::int64_t monotonic_now();
+
+// Takes the terminal for an animation. When `keys`, standard input's
+// terminal hands over each key as it is typed, without echo, every other
+// mode as found (Ctrl-C and Ctrl-Z stay signals). SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT and SIGTSTP (those not ignored when it is called), SIGCONT and
+// SIGWINCH are noted from now on, for wait_until. restore_terminal puts
+// all of it back. Returns 0, or the errno value of a failure, which
+// changes nothing.
+int take_terminal(bool keys);
+
+// What puts the screen back (the cursor shown, the alternate screen left),
+// written by restore_terminal while it is set; empty for nothing.
+void set_screen_restore(std::string_view sequences);
+
+// Puts back what take_terminal and set_screen_restore changed, once: writes
+// the screen's sequences as they are, ignoring a failure; sets the modes
+// found back, dropping keys typed and not read; and the signals as they
+// were. Does nothing when the terminal is not taken. fail() calls it, so
+// that no way out leaves the terminal changed.
+void restore_terminal();
+
+// What ended a wait.
+enum class wake {
+  deadline,  // the time came
+  keys,      // standard input has keys for read_some (or has ended)
+  resized,   // the terminal changed its size
+  resumed,   // the program went on after a stop: its terminal is taken
+             // again, the modes read afresh
+  failed,    // the wait failed: see last_error()
+};
+
+// Waits, without using the processor, until monotonic_now() reaches
+// `deadline`, a key comes (when keys were taken), or a signal. On SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT it restores the terminal and ends the program
+// by that signal, so that whoever started it sees it. On SIGTSTP it
+// restores the terminal and stops; once continued (or at once, where the
+// system drops the stop), it takes the terminal again and returns resumed,
+// as after a SIGCONT alone. An interrupted wait is waited again.
+wake wait_until(std::int64_t deadline);
 
 }  // namespace hanoi::platform
 

@@ -1,14 +1,24 @@
 // The platform interface (platform.h) on POSIX systems: Linux, macOS, the
 // BSDs.
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 
 #include "platform.h"
 
@@ -80,6 +90,253 @@ void give_back(int fd, std::size_t unread) {
     // any offset is counted from there. Where it cannot seek, lseek(2)
     // fails with ESPIPE and changes nothing, which is all there is to do.
     (void)::lseek(fd, -static_cast<off_t>(unread), SEEK_CUR);
+  }
+}
+
+namespace {
+
+// The signals an animation notes; the first five end or stop it, and are
+// left alone where they were ignored when it began.
+constexpr std::array<int, 7> noted_signals{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                           SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::size_t ignorable_signals = 5;
+
+// What take_terminal changed, to be put back once.
+struct taken_terminal {
+  bool taken = false;
+  bool keys = false;
+  termios found{};  // standard input's modes as they were
+  termios set{};    // the modes of the animation
+  std::array<char, 64> screen{};
+  std::size_t screen_size = 0;
+  std::array<struct sigaction, noted_signals.size()> old_actions{};
+  std::array<bool, noted_signals.size()> handled{};
+};
+taken_terminal terminal;
+
+// The handlers write the signal's number to this pipe, which wait_until
+// waits on with the keys: nothing else is safe in a handler, and a signal
+// that comes just before the wait is not missed.
+std::array<int, 2> signal_pipe{-1, -1};
+
+void note_signal(int signal_number) {
+  const int saved = errno;
+  const auto byte = static_cast<unsigned char>(signal_number);
+  (void)::write(signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+// Returns 0, or the errno value of the failure.
+int open_signal_pipe() {
+  if (signal_pipe[0] >= 0) {
+    return 0;
+  }
+  if (::pipe(signal_pipe.data()) != 0) {
+    return errno;
+  }
+  for (const int fd : signal_pipe) {
+    (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  return 0;
+}
+
+void note_signals() {
+  for (std::size_t i = 0; i < noted_signals.size(); ++i) {
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    ::sigemptyset(&action.sa_mask);
+    struct sigaction& old = terminal.old_actions[i];
+    (void)::sigaction(noted_signals[i], nullptr, &old);
+    terminal.handled[i] =
+        i >= ignorable_signals || old.sa_handler != SIG_IGN;
+    if (terminal.handled[i]) {
+      (void)::sigaction(noted_signals[i], &action, nullptr);
+    }
+  }
+}
+
+void unnote_signals() {
+  for (std::size_t i = 0; i < noted_signals.size(); ++i) {
+    if (terminal.handled[i]) {
+      (void)::sigaction(noted_signals[i], &terminal.old_actions[i], nullptr);
+      terminal.handled[i] = false;
+    }
+  }
+}
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Reads standard input's modes (those to put back) and sets the
+// animation's. After a stop the modes read are the ones to put back,
+// unless they are the animation's own, left by a stop that nobody
+// restored (SIGSTOP): then those found at first still are.
+void set_key_mode() {
+  termios now{};
+  if (::tcgetattr(standard_input, &now) != 0) {
+    return;
+  }
+  if (!terminal.taken || !same_modes(now, terminal.set)) {
+    terminal.found = now;
+  }
+  terminal.set = terminal.found;
+  terminal.set.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  terminal.set.c_cc[VMIN] = 1;
+  terminal.set.c_cc[VTIME] = 0;
+  (void)::tcsetattr(standard_input, TCSANOW, &terminal.set);
+}
+
+// Ends the program by `signal_number`, as if it had never been caught.
+[[noreturn]] void die_by(int signal_number) {
+  restore_terminal();
+  (void)::signal(signal_number, SIG_DFL);
+  sigset_t only{};
+  ::sigemptyset(&only);
+  ::sigaddset(&only, signal_number);
+  (void)::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  (void)::raise(signal_number);
+  std::_Exit(128 + signal_number);
+}
+
+// Stops the program as SIGTSTP would have, the terminal put back first,
+// and takes the terminal again once it goes on.
+void stop_here() {
+  const bool keys = terminal.keys;
+  restore_terminal();
+  (void)::signal(SIGTSTP, SIG_DFL);
+  (void)::raise(SIGTSTP);
+  (void)take_terminal(keys);
+}
+
+}  // namespace
+
+bool can_animate() {
+  const char* const term = std::getenv("TERM");
+  return ::isatty(standard_output) == 1 && term != nullptr &&
+         std::string_view(term) != "dumb";
+}
+
+bool keys_can_be_read() { return ::isatty(standard_input) == 1; }
+
+terminal_size size_of_terminal() {
+  winsize size{};
+  if (::ioctl(standard_output, TIOCGWINSZ, &size) != 0) {
+    return {};
+  }
+  return {size.ws_col, size.ws_row};
+}
+
+std::int64_t monotonic_now() {
+  timespec now{};
+  (void)::clock_gettime(CLOCK_MONOTONIC, &now);
+  constexpr std::int64_t nanoseconds = 1'000'000'000;
+  return static_cast<std::int64_t>(now.tv_sec) * nanoseconds + now.tv_nsec;
+}
+
+int take_terminal(bool keys) {
+  if (const int error = open_signal_pipe(); error != 0) {
+    return error;
+  }
+  terminal.keys = keys;
+  if (keys) {
+    set_key_mode();
+  }
+  note_signals();
+  terminal.taken = true;
+  return 0;
+}
+
+void set_screen_restore(std::string_view sequences) {
+  const std::size_t size = std::min(sequences.size(), terminal.screen.size());
+  std::memcpy(terminal.screen.data(), sequences.data(), size);
+  terminal.screen_size = size;
+}
+
+void restore_terminal() {
+  if (!terminal.taken) {
+    return;
+  }
+  terminal.taken = false;
+  if (terminal.screen_size > 0) {
+    (void)::write(standard_output, terminal.screen.data(),
+                  terminal.screen_size);
+  }
+  if (terminal.keys) {
+    (void)::tcsetattr(standard_input, TCSAFLUSH, &terminal.found);
+  }
+  unnote_signals();
+}
+
+wake wait_until(std::int64_t deadline) {
+  constexpr std::int64_t nanoseconds_a_microsecond = 1'000;
+  constexpr std::int64_t microseconds_a_second = 1'000'000;
+  for (;;) {
+    const std::int64_t left = deadline - monotonic_now();
+    // Rounded up, so that the wait never ends just short of the deadline
+    // and goes round again without waiting.
+    const std::int64_t microseconds =
+        left <= 0 ? 0
+                  : (left + nanoseconds_a_microsecond - 1) /
+                        nanoseconds_a_microsecond;
+    timeval timeout{};
+    timeout.tv_sec = static_cast<time_t>(microseconds / microseconds_a_second);
+    timeout.tv_usec =
+        static_cast<suseconds_t>(microseconds % microseconds_a_second);
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(signal_pipe[0], &ready);
+    int last = signal_pipe[0];
+    if (terminal.keys) {
+      FD_SET(standard_input, &ready);
+      last = std::max(last, standard_input);
+    }
+    const int count = ::select(last + 1, &ready, nullptr, nullptr, &timeout);
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return wake::failed;
+    }
+    if (count == 0) {
+      return wake::deadline;
+    }
+    if (!FD_ISSET(signal_pipe[0], &ready)) {
+      return wake::keys;
+    }
+    std::array<unsigned char, 64> noted{};
+    const ssize_t got = ::read(signal_pipe[0], noted.data(), noted.size());
+    bool stop = false;
+    bool resumed = false;
+    bool resized = false;
+    for (ssize_t i = 0; i < got; ++i) {
+      const int signal_number = noted[static_cast<std::size_t>(i)];
+      if (signal_number == SIGTSTP) {
+        stop = true;
+      } else if (signal_number == SIGCONT) {
+        resumed = true;
+      } else if (signal_number == SIGWINCH) {
+        resized = true;
+      } else {
+        die_by(signal_number);
+      }
+    }
+    if (stop) {
+      stop_here();
+      return wake::resumed;
+    }
+    if (resumed) {
+      if (terminal.keys) {
+        set_key_mode();
+      }
+      return wake::resumed;
+    }
+    if (resized) {
+      return wake::resized;
+    }
   }
 }
 

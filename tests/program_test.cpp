@@ -545,7 +545,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SeekableInput,
 const std::string usage_error_hint =
     "Try 'hanoi --help' for more information.\n";
 const std::string usage_line =
-    "Usage: hanoi [--help | --version | --draw | --play] [--]\n";
+    "Usage: hanoi [--help | --version | --draw | --play | --animate "
+    "[--speed=N]] [--]\n";
 const std::string version_line = std::string("hanoi ") + project_version + "\n";
 
 std::string repeated(const std::string& text, std::size_t times) {
@@ -559,6 +560,14 @@ std::string repeated(const std::string& text, std::size_t times) {
 std::string unexpected(const std::string& shown) {
   return "hanoi: unexpected argument '" + shown + "'\n" + usage_error_hint;
 }
+
+std::string wrong_speed(const std::string& shown) {
+  return "hanoi: --speed takes 1 to 1000000 moves a second, not '" + shown +
+         "'\n" + usage_error_hint;
+}
+
+const std::string speed_needs_a_number =
+    "hanoi: --speed needs a number of moves a second\n" + usage_error_hint;
 
 struct arguments_case {
   const char* name;
@@ -610,6 +619,63 @@ const arguments_case arguments_cases[] = {
      "",
      unexpected(R"(a\nb\tc\033[0m\\d\r\177)")},
     {"Utf8", {"d\xc3\xa9j\xc3\xa0"}, 2, "", unexpected("d\xc3\xa9j\xc3\xa0")},
+    // --speed: refused where it stands, as an unexpected argument is.
+    {"SpeedLast", {"--animate", "--speed"}, 2, "", speed_needs_a_number},
+    {"SpeedLastBesideHelp", {"--help", "--speed"}, 2, "", speed_needs_a_number},
+    {"SpeedEmpty", {"--animate", "--speed="}, 2, "", wrong_speed("")},
+    {"SpeedEmptyArgument", {"--animate", "--speed", ""}, 2, "", wrong_speed("")},
+    {"SpeedZero", {"--animate", "--speed", "0"}, 2, "", wrong_speed("0")},
+    {"SpeedNegative", {"--animate", "--speed=-1"}, 2, "", wrong_speed("-1")},
+    {"SpeedTooFast",
+     {"--animate", "--speed", "1000001"},
+     2,
+     "",
+     wrong_speed("1000001")},
+    {"SpeedNotANumber", {"--animate", "--speed=2x"}, 2, "", wrong_speed("2x")},
+    {"SpeedWithABlank", {"--animate", "--speed= 2"}, 2, "", wrong_speed(" 2")},
+    {"SpeedWithASign", {"--animate", "--speed=+2"}, 2, "", wrong_speed("+2")},
+    {"SpeedPastAnyInteger",
+     {"--animate", "--speed=99999999999999999999"},
+     2,
+     "",
+     wrong_speed("99999999999999999999")},
+    {"SpeedShownEscaped", {"--animate", "--speed=\t"}, 2, "", wrong_speed("\\t")},
+    // --speed takes the next argument whatever it is.
+    {"SpeedTakesHelp", {"--animate", "--speed", "--help"}, 2, "",
+     wrong_speed("--help")},
+    {"SpeedBeforeAnUnexpectedArgument",
+     {"--speed=0", "x"},
+     2,
+     "",
+     wrong_speed("0")},
+    // Judged once all arguments are read, after --help and --version.
+    {"SpeedWithoutAnimate",
+     {"--speed=3"},
+     2,
+     "",
+     "hanoi: --speed is only for --animate\n" + usage_error_hint},
+    {"AnimateWithPlay",
+     {"--animate", "--play"},
+     2,
+     "",
+     "hanoi: --animate and --play do not go together\n" + usage_error_hint},
+    {"HelpInSpiteOfAnimateWithPlay",
+     {"--help", "--animate", "--play"},
+     0,
+     usage_line,
+     ""},
+    {"VersionInSpiteOfSpeedAlone", {"--speed=3", "--version"}, 0, version_line,
+     ""},
+    {"AnimateAfterEndOfOptions",
+     {"--", "--animate"},
+     2,
+     "",
+     unexpected("--animate")},
+    {"SpeedAfterEndOfOptions",
+     {"--animate", "--", "--speed=2"},
+     2,
+     "",
+     unexpected("--speed=2")},
 };
 
 class Arguments : public testing::TestWithParam<arguments_case> {};
