@@ -314,8 +314,12 @@ animated animate_moves(animation_host& host, tower& pegs, picture& shown,
       break;
     }
     draw();
-    // A late frame is drawn at once; the next is the next one not yet due.
-    frame = (now - start) * frames_a_second / nanoseconds_a_second + 1;
+    // A late frame is drawn at once; the next is the next one not yet due
+    // (the division is rounded down, and so are the times it gives).
+    frame = (now - start) * frames_a_second / nanoseconds_a_second;
+    while (due(frame) <= now) {
+      ++frame;
+    }
   }
   return {made, false};
 }
