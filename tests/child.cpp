@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -15,6 +16,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -103,11 +106,15 @@ int open_input(const child_options& options) {
 
 // Runs in the child after fork: only async-signal-safe calls until exec.
 [[noreturn]] void exec_hanoi(const child_options& options,
-                             const std::vector<char*>& argv, int in, int out,
+                             const std::vector<char*>& argv,
+                             const std::vector<char*>& envp, int in, int out,
                              int err) {
   (void)::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
   if (options.output == output_to::terminal) {
     ::setsid();
+    if (options.controlling_terminal) {
+      (void)::ioctl(in, TIOCSCTTY, 0);
+    }
   }
   if (in < 0) {
     ::close(STDIN_FILENO);
@@ -120,6 +127,9 @@ int open_input(const child_options& options) {
     ::dup2(out, STDOUT_FILENO);
   }
   ::dup2(err, STDERR_FILENO);
+  // A signal that dumps core (SIGQUIT, say) leaves no file behind.
+  const rlimit no_core{0, 0};
+  (void)::setrlimit(RLIMIT_CORE, &no_core);
   if (options.output == output_to::file) {
     constexpr rlim_t largest_file = rlim_t{16} << 20;
     const rlimit limit{largest_file, largest_file};
@@ -132,7 +142,7 @@ int open_input(const child_options& options) {
   if (options.nonblocking_output) {
     set_nonblocking(STDOUT_FILENO);
   }
-  ::execv(hanoi_path, argv.data());
+  ::execve(hanoi_path, argv.data(), envp.data());
   ::_exit(127);
 }
 
@@ -205,6 +215,10 @@ child::child(const child_options& options)
     int terminal = -1;
     int controller = -1;
     open_terminal(controller, terminal);
+    winsize size{};
+    size.ws_col = options.terminal_columns;
+    size.ws_row = options.terminal_rows;
+    (void)::ioctl(controller, TIOCSWINSZ, &size);
     child_in = child_out = terminal;
     in_ = ::fcntl(controller, F_DUPFD_CLOEXEC, 0);
     out_fd_ = controller;
@@ -258,13 +272,32 @@ child::child(const child_options& options)
     argv.push_back(word.data());
   }
   argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    variables.emplace_back(*variable);
+  }
+  for (const std::string& change : options.environment) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(variables, [&name](const std::string& variable) {
+      return variable.compare(0, name.size() + 1, name + "=") == 0;
+    });
+    if (change.find('=') != std::string::npos) {
+      variables.push_back(change);
+    }
+  }
+  std::vector<char*> envp;
+  envp.reserve(variables.size() + 1);
+  for (std::string& variable : variables) {
+    envp.push_back(variable.data());
+  }
+  envp.push_back(nullptr);
 
   pid_ = ::fork();
   if (pid_ < 0) {
     fail_system("fork");
   }
   if (pid_ == 0) {
-    exec_hanoi(options, argv, child_in, child_out, error[1]);
+    exec_hanoi(options, argv, envp, child_in, child_out, error[1]);
   }
   close_fd(child_in);
   if (!terminal_) {
@@ -378,6 +411,30 @@ void child::read_at_least(std::size_t size) {
       return;
     }
   }
+}
+
+void child::read_for(std::chrono::milliseconds time) {
+  const auto until = std::chrono::steady_clock::now() + time;
+  while (out_fd_ >= 0 && std::chrono::steady_clock::now() < until &&
+         pump()) {
+  }
+}
+
+void child::resize(unsigned short columns, unsigned short rows) {
+  winsize size{};
+  size.ws_col = columns;
+  size.ws_row = rows;
+  if (::ioctl(out_fd_, TIOCSWINSZ, &size) != 0) {
+    fail_system("resize the terminal");
+  }
+}
+
+std::string child::terminal_modes() const {
+  termios modes{};
+  if (::tcgetattr(out_fd_, &modes) != 0) {
+    fail_system("tcgetattr");
+  }
+  return {reinterpret_cast<const char*>(&modes), sizeof modes};
 }
 
 void child::close_output() { close_fd(out_fd_); }

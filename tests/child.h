@@ -57,6 +57,15 @@ struct child_options {
   // Standard error on a SOCK_SEQPACKET socket instead of a pipe, each write
   // one record in outcome::err_records.
   bool errors_as_packets = false;
+  // With output_to::terminal: the terminal's size, and whether it is the
+  // child's controlling terminal (in a session of its own), so that keys
+  // such as Ctrl-C are signals and a resize sends SIGWINCH.
+  unsigned short terminal_columns = 80;
+  unsigned short terminal_rows = 24;
+  bool controlling_terminal = false;
+  // Changes to the child's environment: "NAME=value" sets NAME, "NAME"
+  // alone removes it.
+  std::vector<std::string> environment = {};
   // How long the child may take; past it the test fails and the child is
   // killed. Tests that expect an answer at once set a shorter one, so that
   // a program that waits for the wrong thing fails them quickly.
@@ -104,6 +113,16 @@ class child {
   std::size_t read_until(std::string_view text, std::size_t from = 0);
   // Reads standard output until at least `size` bytes have arrived.
   void read_at_least(std::size_t size);
+  // Reads standard output for `time` (or until it ends).
+  void read_for(std::chrono::milliseconds time);
+  // The child's process id, for kill(2).
+  [[nodiscard]] pid_t pid() const { return pid_; }
+  // With output_to::terminal: gives the terminal a new size, which sends
+  // SIGWINCH where it is the controlling terminal.
+  void resize(unsigned short columns, unsigned short rows);
+  // With output_to::terminal: the terminal's modes as tcgetattr(3) reads
+  // them, as the bytes of its termios.
+  [[nodiscard]] std::string terminal_modes() const;
   // Everything read from standard output so far.
   [[nodiscard]] const std::string& out() const { return out_; }
   // Closes the test's end of standard output, as a reader that goes away.

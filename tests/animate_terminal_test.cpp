@@ -1,0 +1,393 @@
+// --animate with the real executable: on a pipe, and in a pseudo-terminal
+// of a size the test sets, its output read by a small model of a screen
+// that knows only the sequences the animation may use; keys typed, the
+// terminal resized, and signals sent.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "child.h"
+#include "dialogue_text.h"
+#include "table.h"
+
+namespace {
+
+using hanoi_test::child;
+using hanoi_test::exited_with;
+using hanoi_test::killed_by;
+using hanoi_test::outcome;
+using hanoi_test::output_to;
+using hanoi_test::run_hanoi;
+using namespace std::chrono_literals;
+
+// What a terminal shows of the output, knowing only the animation's
+// sequences: the ordinary screen as the text written on it, and the
+// alternate screen as rows. Anything else is noted as a fault.
+class screen_model {
+ public:
+  void feed(std::string_view bytes) {
+    for (const char c : bytes) {
+      take(c);
+    }
+  }
+
+  [[nodiscard]] bool alternate() const { return alternate_; }
+  [[nodiscard]] bool cursor_shown() const { return cursor_shown_; }
+  // The ordinary screen's text, CR LF as LF.
+  [[nodiscard]] const std::string& ordinary() const { return ordinary_; }
+  // Sequences that are not the animation's, and line ends in a frame.
+  [[nodiscard]] const std::vector<std::string>& faults() const {
+    return faults_;
+  }
+  // Every row drawn on the alternate screen, in order: its number and its
+  // text.
+  struct drawn_row {
+    int row;
+    std::string text;
+  };
+  [[nodiscard]] const std::vector<drawn_row>& drawn() const { return drawn_; }
+  // The alternate screen's row `row` (from 1) as it stands.
+  [[nodiscard]] std::string row(int row) const {
+    const auto at = static_cast<std::size_t>(row - 1);
+    return at < rows_.size() ? rows_[at] : std::string();
+  }
+  // How many times the alternate screen was entered.
+  [[nodiscard]] int entered() const { return entered_; }
+
+ private:
+  void take(char c) {
+    if (!sequence_.empty()) {
+      sequence_ += c;
+      const auto byte = static_cast<unsigned char>(c);
+      if (sequence_.size() > 2 && byte >= 0x40 && byte <= 0x7e) {
+        act(sequence_.substr(2));
+        sequence_.clear();
+      }
+      return;
+    }
+    if (c == '\x1b') {
+      sequence_ = c;
+      return;
+    }
+    if (!alternate_) {
+      if (c != '\r') {
+        ordinary_ += c;
+      }
+      return;
+    }
+    if (c == '\r' || c == '\n') {
+      faults_.emplace_back("a line end in a frame");
+      return;
+    }
+    std::string& line = line_of(cursor_row_);
+    const auto column = static_cast<std::size_t>(cursor_column_ - 1);
+    if (line.size() <= column) {
+      line.resize(column + 1, ' ');
+    }
+    line[column] = c;
+    ++cursor_column_;
+    text_ += c;
+  }
+
+  void act(const std::string& sequence) {
+    if (sequence == "?1049h") {
+      alternate_ = true;
+      ++entered_;
+      rows_.clear();
+    } else if (sequence == "?1049l") {
+      alternate_ = false;
+    } else if (sequence == "?25l") {
+      cursor_shown_ = false;
+    } else if (sequence == "?25h") {
+      cursor_shown_ = true;
+    } else if (sequence == "2J") {
+      rows_.clear();
+    } else if (sequence == "K") {
+      std::string& line = line_of(cursor_row_);
+      line.resize(std::min(line.size(),
+                           static_cast<std::size_t>(cursor_column_ - 1)));
+      drawn_.push_back({cursor_row_, text_});
+    } else if (sequence.size() >= 4 && sequence.ends_with(";1H")) {
+      cursor_row_ = std::stoi(sequence);
+      cursor_column_ = 1;
+      text_.clear();
+    } else {
+      faults_.push_back("ESC [" + sequence);
+    }
+  }
+
+  std::string& line_of(int row) {
+    const auto at = static_cast<std::size_t>(row - 1);
+    if (rows_.size() <= at) {
+      rows_.resize(at + 1);
+    }
+    return rows_[at];
+  }
+
+  bool alternate_ = false;
+  bool cursor_shown_ = true;
+  int entered_ = 0;
+  std::string sequence_;
+  std::string ordinary_;
+  std::vector<std::string> rows_;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+  std::string text_;
+  std::vector<drawn_row> drawn_;
+  std::vector<std::string> faults_;
+};
+
+std::string moves_of(std::uint64_t moves) {
+  return std::to_string(moves) + (moves == 1 ? " move" : " moves");
+}
+
+// What --draw writes for `count` disks and then the end.
+std::string drawn(int count) {
+  return run_hanoi(std::to_string(count) + "\n0\n", {.arguments = {"--draw"}})
+      .out;
+}
+
+// --draw's last picture of `count` disks: all of them on C.
+std::string last_picture(int count) {
+  const std::string all = drawn(count);
+  const std::size_t end = all.rfind(hanoi_test::banner);
+  const std::size_t start = all.rfind(" to ", end);
+  return all.substr(all.find('\n', start) + 1,
+                    end - all.find('\n', start) - 1);
+}
+
+// A run of --animate in a pseudo-terminal that is its controlling one.
+struct animation {
+  explicit animation(std::vector<std::string> arguments,
+                     unsigned short columns = 80, unsigned short rows = 24)
+      : hanoi({.output = output_to::terminal,
+               .arguments = std::move(arguments),
+               .terminal_columns = columns,
+               .terminal_rows = rows,
+               .controlling_terminal = true,
+               .environment = {"TERM=xterm"},
+               .time_limit = 30s}) {
+    hanoi.read_until(hanoi_test::prompt);
+  }
+  // Answers `count` and reads until the first frame is there.
+  void start(int count) {
+    hanoi.send(std::to_string(count) + "\n");
+    seen = hanoi.read_until("\x1b[?1049h");
+  }
+  // Everything read so far, through the model.
+  screen_model screen() const {
+    screen_model model;
+    model.feed(hanoi.out());
+    return model;
+  }
+  child hanoi;
+  std::size_t seen = 0;
+};
+
+// --- Not a terminal -----------------------------------------------------
+
+TEST(AnimateElsewhere, OnAPipeWritesWhatDrawWrites) {
+  for (int count = 1; count <= 13; ++count) {
+    const std::string answers = std::to_string(count) + "\n0\n";
+    const outcome result = run_hanoi(
+        answers, {.arguments = {"--animate", "--speed=1"}, .time_limit = 20s});
+    EXPECT_EQ(result.out, drawn(count)) << count << " disks";
+    EXPECT_TRUE(exited_with(result, 0));
+  }
+}
+
+// Without TERM, or with TERM=dumb, a terminal gets --draw's bytes too
+// (their line ends as the terminal sends them: CR LF), with no waiting.
+// `text` with its line ends as a terminal sends them: CR LF.
+std::string as_sent(std::string text) {
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;
+       at += 2) {
+    text.replace(at, 1, "\r\n");
+  }
+  return text;
+}
+
+TEST(AnimateElsewhere, ATerminalWithoutItsTypeGetsWhatDrawWrites) {
+  const std::string expected = as_sent(drawn(2));
+  for (const std::string term : {"TERM", "TERM=dumb"}) {
+    child hanoi({.output = output_to::terminal,
+                 .arguments = {"--animate"},
+                 .environment = {term},
+                 .time_limit = 10s});
+    hanoi.read_until(hanoi_test::prompt);
+    hanoi.send("2\n");
+    hanoi.read_until(as_sent(hanoi_test::banner), 10);
+    hanoi.send("0\n");
+    const outcome result = hanoi.finish();
+    // The terminal echoes the answers after the questions.
+    std::string out = result.out;
+    for (const std::string typed : {"2\r\n", "0\r\n"}) {
+      out.erase(out.find(typed, out.find(hanoi_test::prompt)), typed.size());
+    }
+    EXPECT_EQ(out, expected) << term;
+    EXPECT_TRUE(exited_with(result, 0));
+  }
+}
+
+// --- In a terminal --------------------------------------------------------
+
+TEST(AnimateTerminal, EveryCountUpToTwelveEndsWithTheLastPicture) {
+  for (int count = 1; count <= 12; ++count) {
+    SCOPED_TRACE(std::to_string(count) + " disks");
+    animation run({"--animate", "--speed=1000000"});
+    run.start(count);
+    const std::string closing =
+        "Moved " + std::to_string(count) + (count == 1 ? " disk" : " disks") +
+        " to C in " + moves_of((std::uint64_t{1} << count) - 1) + ".\r\n";
+    run.hanoi.read_until(closing + "\r\n\r\n", run.seen);
+    run.hanoi.send("0\n");
+    const outcome result = run.hanoi.finish();
+    EXPECT_TRUE(exited_with(result, 0));
+    screen_model screen;
+    screen.feed(result.out);
+    EXPECT_TRUE(screen.faults().empty()) << screen.faults().front();
+    EXPECT_FALSE(screen.alternate());
+    EXPECT_TRUE(screen.cursor_shown());
+    std::string end = last_picture(count) + closing;
+    end.erase(end.size() - 2, 1);  // the model's line ends are LF
+    EXPECT_NE(screen.ordinary().find(hanoi_test::header + end),
+              std::string::npos)
+        << screen.ordinary();
+  }
+}
+
+TEST(AnimateTerminal, TheStatusLineFollowsTheSolversMoves) {
+  animation run({"--animate", "--speed=30"});
+  run.start(3);
+  run.hanoi.read_until("Moved 3 disks to C in 7 moves.\r\n", run.seen);
+  const screen_model screen = run.screen();
+  const std::vector<std::string> moves = {"A to C", "A to B", "C to B",
+                                          "A to C", "B to A", "B to C",
+                                          "A to C"};
+  std::size_t last = 0;
+  for (const auto& row : screen.drawn()) {
+    if (row.row != 3 + 6) {
+      continue;
+    }
+    const std::size_t number = std::stoul(row.text.substr(5));
+    ASSERT_GE(number, last) << row.text;
+    ASSERT_EQ(row.text, "Move " + std::to_string(number) + " of 7: " +
+                            moves[number - 1]);
+    last = number;
+  }
+  EXPECT_EQ(last, 7U);
+  EXPECT_EQ(screen.row(3 + 7),
+            "Speed: 30 moves a second. + faster, - slower, space pauses, q "
+            "stops.");
+  run.hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(run.hanoi.finish(), 0));
+}
+
+TEST(AnimateTerminal, TheKeysDoWhatTheySay) {
+  animation run({"--animate", "--speed=007"});
+  run.start(3);
+  run.seen = run.hanoi.read_until("Speed: 7 moves a second.", run.seen);
+  run.hanoi.send(" ");
+  run.seen = run.hanoi.read_until("(paused)", run.seen);
+  // Paused, nothing moves.
+  run.hanoi.read_for(300ms);
+  EXPECT_EQ(run.hanoi.out().find('#', run.seen), std::string::npos);
+  run.hanoi.send(" +");
+  run.seen = run.hanoi.read_until("Speed: 14 moves a second.", run.seen);
+  run.hanoi.send("q");
+  run.hanoi.read_until(" of 7 moves.\r\n", run.seen);
+  const screen_model screen = run.screen();
+  EXPECT_FALSE(screen.alternate());
+  EXPECT_NE(screen.ordinary().find("Stopped after "), std::string::npos);
+  run.hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(run.hanoi.finish(), 0));
+}
+
+TEST(AnimateTerminal, ATerminalTooSmallSaysSoAndWaits) {
+  animation run({"--animate", "--speed=4"}, 24, 24);
+  run.start(3);
+  // The line, cut at the width, and nothing moving.
+  run.hanoi.read_for(300ms);
+  screen_model screen = run.screen();
+  EXPECT_EQ(screen.row(1), "The terminal is too smal");
+  EXPECT_EQ(run.hanoi.out().find("Move 1"), std::string::npos);
+  run.hanoi.resize(80, 24);
+  run.seen = run.hanoi.read_until("Move 1 of 7: A to C", run.seen);
+  run.hanoi.send("++++++++++");
+  run.hanoi.read_until("Moved 3 disks to C in 7 moves.\r\n", run.seen);
+  run.hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(run.hanoi.finish(), 0));
+}
+
+// Ctrl-Z where the stop cannot happen (the test's terminal is in a session
+// of its own, whose group is orphaned): the terminal is put back, taken
+// again, and the screen drawn whole.
+TEST(AnimateTerminal, ASuspendThatCannotStopGoesOn) {
+  animation run({"--animate", "--speed=4"});
+  const std::string modes = run.hanoi.terminal_modes();
+  run.start(3);
+  run.hanoi.send("\x1a");
+  run.seen = run.hanoi.read_until("\x1b[?1049l", run.seen);
+  run.seen = run.hanoi.read_until("\x1b[?1049h", run.seen);
+  run.hanoi.send("++++++++++");
+  run.hanoi.read_until("Moved 3 disks to C in 7 moves.\r\n", run.seen);
+  EXPECT_EQ(run.hanoi.terminal_modes(), modes);
+  run.hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(run.hanoi.finish(), 0));
+}
+
+struct signal_case {
+  const char* name;
+  int signal_number;
+  std::string typed;  // what sends it, where a key does; else kill(2)
+};
+
+const signal_case signal_cases[] = {
+    {"CtrlC", SIGINT, "\x03"},
+    {"Interrupt", SIGINT, ""},
+    {"Terminate", SIGTERM, ""},
+    {"HangUp", SIGHUP, ""},
+    {"CtrlBackslash", SIGQUIT, "\x1c"},
+};
+
+class AnimationSignals : public testing::TestWithParam<signal_case> {};
+
+TEST_P(AnimationSignals, PutTheTerminalBackAndEndTheProgramByTheSignal) {
+  const signal_case& c = GetParam();
+  animation run({"--animate", "--speed=1"});
+  const std::string modes = run.hanoi.terminal_modes();
+  run.start(3);
+  EXPECT_NE(run.hanoi.terminal_modes(), modes);
+  if (c.typed.empty()) {
+    ::kill(run.hanoi.pid(), c.signal_number);
+  } else {
+    run.hanoi.send(c.typed);
+  }
+  run.hanoi.read_until("\x1b[?1049l", run.seen);
+  EXPECT_EQ(run.hanoi.terminal_modes(), modes);
+  const outcome result = run.hanoi.finish();
+  EXPECT_TRUE(killed_by(result, c.signal_number)) << result.wait_status;
+  screen_model screen;
+  screen.feed(result.out);
+  EXPECT_FALSE(screen.alternate());
+  EXPECT_TRUE(screen.cursor_shown());
+  // Nothing after the terminal is put back.
+  EXPECT_TRUE(result.out.ends_with("\x1b[?1049l")) << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Animate, AnimationSignals,
+                         testing::ValuesIn(signal_cases),
+                         hanoi_test::row_name{});
+
+}  // namespace
