@@ -252,7 +252,9 @@ int take_terminal(bool keys) {
 
 void set_screen_restore(std::string_view sequences) {
   const std::size_t size = std::min(sequences.size(), terminal.screen.size());
-  std::memcpy(terminal.screen.data(), sequences.data(), size);
+  if (size > 0) {
+    std::memcpy(terminal.screen.data(), sequences.data(), size);
+  }
   terminal.screen_size = size;
 }
 
