@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# --animate in a real terminal emulator: tmux, where an interactive bash
+# with job control runs the program, driven by send-keys and read with
+# capture-pane and display. A 3-disk animation from start to end, Ctrl-C
+# in mid-move, Ctrl-Z then fg, and the window made too small and large
+# again; after each, the terminal's modes (stty -g), the cursor and the
+# alternate screen are as they were.
+# Usage: animate_tmux_test.sh TMUX HANOI
+set -euo pipefail
+tmux_program=$1
+hanoi=$2
+tmp=$(mktemp -d)
+socket=$tmp/socket
+tmux() { "$tmux_program" -S "$socket" "$@"; }
+trap 'tmux kill-server 2>/dev/null || true; rm -rf "$tmp"' EXIT
+
+width=100
+height=30
+tmux -f /dev/null new-session -d -x "$width" -y "$height" \
+  "env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' bash --norc --noprofile -i"
+tmux set-option -g window-size manual
+
+failures=0
+fail() {
+  echo "FAILED: $*"
+  echo "--- the pane:"
+  tmux capture-pane -p
+  failures=$((failures + 1))
+}
+
+# Waits until the pane shows a line that matches the extended regular
+# expression $1, for 20 s at most.
+wait_for() {
+  local tries=200
+  until tmux capture-pane -p | grep -qE -- "$1"; do
+    if ((--tries == 0)); then
+      fail "the pane never showed /$1/"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# "CURSOR ALTERNATE": 1 0 where the cursor shows on the ordinary screen.
+screen_state() { tmux display -p '#{cursor_flag} #{alternate_on}'; }
+
+type_line() { tmux send-keys -l -- "$1"; tmux send-keys Enter; }
+
+# Runs hanoi with the arguments $@ in the shell, and answers 3 once it
+# asks.
+run=0
+start() {
+  run=$((run + 1))
+  type_line "clear; stty -g >$tmp/before; $hanoi $*"
+  wait_for 'initially on A\?$' || return 1
+  type_line 3
+}
+
+# Waits until the shell is in the foreground again, for 20 s at most.
+wait_for_shell() {
+  local tries=200
+  until [[ $(tmux display -p '#{pane_current_command}') == bash ]]; do
+    if ((--tries == 0)); then
+      fail "the shell never came back"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# Checks what every way out must leave: exit status $1, the modes as they
+# were, the cursor shown and the ordinary screen. (The status is asked
+# for once the shell is back: after a SIGINT, bash would not go on with
+# the rest of a command line.)
+check_terminal() {
+  wait_for_shell || return 1
+  type_line "echo \"end $run: \$?\""
+  wait_for "^end $run: $1\$" || return 1
+  type_line "stty -g | cmp -s - $tmp/before && echo \"modes $run kept\""
+  wait_for "^modes $run kept\$" || fail "run $run: the modes changed"
+  [[ $(screen_state) == "1 0" ]] ||
+    fail "run $run: cursor and alternate screen are $(screen_state)"
+}
+
+# 1. From start to end, in place.
+start --animate --speed=8
+wait_for '^Move 1 of 7: A to C$'
+[[ $(screen_state) == "0 1" ]] || fail "the animation is not on the alternate screen"
+wait_for '^Speed: 8 moves a second\. \+ faster, - slower, space pauses, q stops\.$'
+wait_for '^Move [4-7] of 7: '
+wait_for '^Moved 3 disks to C in 7 moves\.$'
+pane=$(tmux capture-pane -p)
+grep -qF '   |        |       ###' <<<"$pane" ||
+  fail "the last picture is not on the ordinary screen"
+grep -q '^Move ' <<<"$pane" && fail "a frame was left on the ordinary screen"
+wait_for 'initially on A\?$'
+type_line 0
+check_terminal 0
+
+# 2. Ctrl-C in mid-move ends it by SIGINT: status 130.
+start --animate --speed=1
+wait_for '^Move 1 of 7: A to C$'
+sleep 0.4
+tmux send-keys C-c
+check_terminal 130
+
+# 3. Ctrl-Z stops it with the terminal put back; fg draws it again.
+start --animate --speed=2
+wait_for '^Move 1 of 7: A to C$'
+tmux send-keys C-z
+wait_for 'Stopped'
+[[ $(screen_state) == "1 0" ]] || fail "stopped, the screen is $(screen_state)"
+type_line "stty -g | cmp -s - $tmp/before && echo 'modes kept while stopped'"
+wait_for '^modes kept while stopped$'
+type_line fg
+wait_for '^Move [1-7] of 7: '
+[[ $(screen_state) == "0 1" ]] || fail "after fg the screen is $(screen_state)"
+tmux send-keys -l '++++++++'
+wait_for '^Moved 3 disks to C in 7 moves\.$'
+wait_for 'initially on A\?$'
+type_line 0
+check_terminal 0
+
+# 4. Too small, then large enough: the move waits, and goes on.
+start --animate --speed=2
+wait_for '^Move 1 of 7: A to C$'
+tmux resize-window -x 20 -y "$height"
+wait_for '^The terminal is too$'
+tmux resize-window -x "$width" -y "$height"
+wait_for '^Move [1-7] of 7: '
+tmux send-keys -l '++++++++'
+wait_for '^Moved 3 disks to C in 7 moves\.$'
+wait_for 'initially on A\?$'
+type_line 0
+check_terminal 0
+
+# 5. q stops it.
+start --animate --speed=1
+wait_for '^Move 1 of 7: A to C$'
+tmux send-keys q
+wait_for '^Stopped after [01] of 7 moves\.$'
+wait_for 'initially on A\?$'
+type_line 0
+check_terminal 0
+
+if ((failures)); then
+  echo "$failures failures"
+  exit 1
+fi
+echo "passed: 5 runs in tmux"
