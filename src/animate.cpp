@@ -344,8 +344,7 @@ class terminal_host final : public animation_host {
       case platform::wake::keys:
         break;
     }
-    const std::ptrdiff_t got = platform::read_some(
-        platform::standard_input, keys_.data(), keys_.size());
+    const std::ptrdiff_t got = platform::read_keys(keys_.data(), keys_.size());
     if (got > 0) {
       size_ = static_cast<std::size_t>(got);
       return event::keys;

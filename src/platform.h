@@ -134,10 +134,15 @@ void set_screen_restore(std::string_view sequences);
 // that no way out leaves the terminal changed.
 void restore_terminal();
 
+// Reads the keys that a wait said have come into `into`, at most `size`,
+// each byte one key. Returns how many (0 at the end of the input), or -1
+// with the cause in last_error().
+std::ptrdiff_t read_keys(char* into, std::size_t size);
+
 // What ended a wait.
 enum class wake {
   deadline,  // the time came
-  keys,      // standard input has keys for read_some (or has ended)
+  keys,      // there are keys for read_keys (or standard input has ended)
   resized,   // the terminal changed its size
   resumed,   // the program went on after a stop: its terminal is taken
              // again, the modes read afresh

@@ -273,6 +273,10 @@ void restore_terminal() {
   unnote_signals();
 }
 
+std::ptrdiff_t read_keys(char* into, std::size_t size) {
+  return ::read(standard_input, into, size);
+}
+
 wake wait_until(std::int64_t deadline) {
   constexpr std::int64_t nanoseconds_a_microsecond = 1'000;
   constexpr std::int64_t microseconds_a_second = 1'000'000;

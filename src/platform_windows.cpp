@@ -191,4 +191,240 @@ bool write_console(int fd, std::string_view text) {
 // not the bytes stored, and no offset can be computed from them.
 void give_back(int /*fd*/, std::size_t /*unread*/) {}
 
+// The console, for --animate. The console plays the terminal's part: its
+// output takes the sequences where ENABLE_VIRTUAL_TERMINAL_PROCESSING is
+// on, and its input hands over key events, read with ReadConsoleInputW.
+// Ctrl-C and Ctrl-Break come to a control handler, which only sets an
+// event that the wait waits on with the input.
+
+namespace {
+
+HANDLE handle_of(int fd) {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// What take_terminal and can_animate changed, to be put back once.
+struct taken_console {
+  bool taken = false;
+  bool keys = false;
+  bool output_mode_set = false;
+  DWORD output_found = 0;
+  DWORD input_found = 0;
+  std::array<char, 64> screen{};
+  std::size_t screen_size = 0;
+  // Set by the control handler; which event it was.
+  HANDLE control = nullptr;
+  volatile LONG control_type = -1;
+  // The keys read from the console and not yet handed over.
+  std::array<char, 256> keys_read{};
+  std::size_t keys_size = 0;
+};
+taken_console console;
+
+// Exits as a console program ended by Ctrl-C does.
+constexpr UINT control_c_exit = 0xC000013AU;
+
+BOOL WINAPI note_control(DWORD type) {
+  if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) {
+    ::InterlockedExchange(&console.control_type, static_cast<LONG>(type));
+    ::SetEvent(console.control);
+    return TRUE;
+  }
+  // The console closes, or the user logs off: the process ends when this
+  // returns; what can be put back is put back first.
+  restore_terminal();
+  return FALSE;
+}
+
+}  // namespace
+
+bool can_animate() {
+  const HANDLE output = handle_of(standard_output);
+  DWORD mode = 0;
+  if (output == INVALID_HANDLE_VALUE || ::GetConsoleMode(output, &mode) == 0) {
+    return false;
+  }
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
+    return true;
+  }
+  if (::SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) ==
+      0) {
+    return false;
+  }
+  console.output_found = mode;
+  console.output_mode_set = true;
+  return true;
+}
+
+bool keys_can_be_read() {
+  DWORD mode = 0;
+  const HANDLE input = handle_of(standard_input);
+  return input != INVALID_HANDLE_VALUE && ::GetConsoleMode(input, &mode) != 0;
+}
+
+terminal_size size_of_terminal() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(handle_of(standard_output), &info) == 0) {
+    return {};
+  }
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+std::int64_t monotonic_now() {
+  LARGE_INTEGER frequency{};
+  LARGE_INTEGER counter{};
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&counter);
+  constexpr std::int64_t nanoseconds = 1'000'000'000;
+  const std::int64_t per_second = frequency.QuadPart;
+  return counter.QuadPart / per_second * nanoseconds +
+         counter.QuadPart % per_second * nanoseconds / per_second;
+}
+
+int take_terminal(bool keys) {
+  if (console.control == nullptr) {
+    console.control = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (console.control == nullptr) {
+      return EIO;
+    }
+  }
+  ::ResetEvent(console.control);
+  console.keys = keys;
+  if (keys) {
+    const HANDLE input = handle_of(standard_input);
+    (void)::GetConsoleMode(input, &console.input_found);
+    const DWORD mode =
+        (console.input_found & ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT}) |
+        ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
+    (void)::SetConsoleMode(input, mode);
+  }
+  (void)::SetConsoleCtrlHandler(note_control, TRUE);
+  console.taken = true;
+  return 0;
+}
+
+void set_screen_restore(std::string_view sequences) {
+  const std::size_t size = std::min(sequences.size(), console.screen.size());
+  if (size > 0) {
+    std::memcpy(console.screen.data(), sequences.data(), size);
+  }
+  console.screen_size = size;
+}
+
+void restore_terminal() {
+  if (console.taken) {
+    console.taken = false;
+    const HANDLE output = handle_of(standard_output);
+    DWORD written = 0;
+    if (console.screen_size > 0) {
+      (void)::WriteFile(output, console.screen.data(),
+                        static_cast<DWORD>(console.screen_size), &written,
+                        nullptr);
+    }
+    if (console.keys) {
+      const HANDLE input = handle_of(standard_input);
+      (void)::SetConsoleMode(input, console.input_found);
+      (void)::FlushConsoleInputBuffer(input);
+    }
+    (void)::SetConsoleCtrlHandler(note_control, FALSE);
+  }
+  if (console.output_mode_set) {
+    console.output_mode_set = false;
+    (void)::SetConsoleMode(handle_of(standard_output), console.output_found);
+  }
+}
+
+std::ptrdiff_t read_keys(char* into, std::size_t size) {
+  const std::size_t taken = std::min(size, console.keys_size);
+  std::memcpy(into, console.keys_read.data(), taken);
+  std::memmove(console.keys_read.data(), console.keys_read.data() + taken,
+               console.keys_size - taken);
+  console.keys_size -= taken;
+  return static_cast<std::ptrdiff_t>(taken);
+}
+
+namespace {
+
+// Reads the console's input records that are there: the characters of
+// key-down events into keys_read (those that are one byte; other
+// characters are no key), and whether the window's size changed; every
+// other record is dropped. Returns false where the read failed.
+bool read_console_input(bool& resized) {
+  const HANDLE input = handle_of(standard_input);
+  std::array<INPUT_RECORD, 64> records{};
+  DWORD count = 0;
+  if (::ReadConsoleInputW(input, records.data(),
+                          static_cast<DWORD>(records.size()), &count) == 0) {
+    return false;
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    const INPUT_RECORD& record = records[i];
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      resized = true;
+      continue;
+    }
+    if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == 0) {
+      continue;
+    }
+    const wchar_t character = record.Event.KeyEvent.uChar.UnicodeChar;
+    constexpr wchar_t first_non_ascii = 0x80;
+    if (character == 0 || character >= first_non_ascii) {
+      continue;
+    }
+    for (WORD repeat = 0; repeat < record.Event.KeyEvent.wRepeatCount &&
+                          console.keys_size < console.keys_read.size();
+         ++repeat) {
+      console.keys_read[console.keys_size++] = static_cast<char>(character);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+wake wait_until(std::int64_t deadline) {
+  constexpr std::int64_t nanoseconds_a_millisecond = 1'000'000;
+  for (;;) {
+    if (console.keys_size > 0) {
+      return wake::keys;
+    }
+    const std::int64_t left = deadline - monotonic_now();
+    if (left <= 0) {
+      return wake::deadline;
+    }
+    // Rounded up, so that the wait never ends just short of the deadline.
+    const auto milliseconds = static_cast<DWORD>(
+        (left + nanoseconds_a_millisecond - 1) / nanoseconds_a_millisecond);
+    std::array<HANDLE, 2> handles{console.control, handle_of(standard_input)};
+    const DWORD count = console.keys ? 2 : 1;
+    const DWORD woke =
+        ::WaitForMultipleObjects(count, handles.data(), FALSE, milliseconds);
+    if (woke == WAIT_OBJECT_0) {
+      // Ctrl-C or Ctrl-Break: both modes put back, and the end that the
+      // console's own handling would have given.
+      restore_terminal();
+      ::ExitProcess(control_c_exit);
+    }
+    if (woke == WAIT_OBJECT_0 + 1) {
+      bool resized = false;
+      if (!read_console_input(resized)) {
+        errno = EIO;
+        return wake::failed;
+      }
+      if (console.keys_size > 0) {
+        return wake::keys;
+      }
+      if (resized) {
+        return wake::resized;
+      }
+      continue;
+    }
+    if (woke == WAIT_FAILED) {
+      errno = EIO;
+      return wake::failed;
+    }
+  }
+}
+
 }  // namespace hanoi::platform

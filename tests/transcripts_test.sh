@@ -43,6 +43,11 @@ cases=(
   --draw '12\n0\n' sha256:7ff791596a112bad15a18a9beade001b28523c7090726a319c3c858bd68c90f6
   # 13 disks: a line that says they are not drawn, then the moves.
   --draw '13\n0\n' sha256:91e0889957a983f0dd4b22b2cbf09cecbf9839787b9fb221a6756260814fe43c
+  # Where standard output is no terminal, --animate writes what --draw
+  # writes.
+  --animate '2\n0\n' drawn_two_then_zero.txt
+  --animate '12\n0\n' sha256:7ff791596a112bad15a18a9beade001b28523c7090726a319c3c858bd68c90f6
+  --animate '13\n0\n' sha256:91e0889957a983f0dd4b22b2cbf09cecbf9839787b9fb221a6756260814fe43c
 )
 if $windows; then
   cases+=(
