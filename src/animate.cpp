@@ -28,14 +28,22 @@ constexpr std::string_view enter_screen = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view erase_screen = "\x1b[2J";
 constexpr std::string_view erase_line = "\x1b[K";
 
-std::string cursor_at(int row) {
-  return "\x1b[" + std::to_string(row) + ";1H";
+std::string cursor_at(int row) { return "\x1b[" + std::to_string(row) + ";1H"; }
+
+// Where peg `p`'s field starts in a row, from 0, in a tower of `count`.
+std::size_t field_start(int count, peg p) {
+  return static_cast<std::size_t>(p) *
+         static_cast<std::size_t>(field_step(count));
 }
 
-// The columns of peg `p`'s field, from 0, in a tower of `count`.
-std::size_t field_start(int count, peg p) {
-  return static_cast<std::size_t>(p) * static_cast<std::size_t>(2 * count + 3);
-}
+// The column (from 1) of the centre of peg `p`'s field.
+int centre_of(int count, peg p) { return p * field_step(count) + count + 1; }
+
+// The screen's row of a disk at `height` (1 at the bottom) on a peg.
+int row_of(int count, int height) { return count + 3 - height; }
+
+// The most keys read at once.
+constexpr std::size_t most_keys = 256;
 
 // Puts what `shown` draws for disk `disk` (0: the bare peg) in field `p` of
 // `row`, and takes the blanks off its end.
@@ -98,24 +106,36 @@ class screen {
 
 }  // namespace
 
-flight flight::of(const tower& pegs, peg from, peg to) {
-  return {pegs.count(), pegs.top(from), from,
+flight flight_of(const tower& pegs, peg from, peg to) {
+  return {pegs.count(), pegs.top(from),    from,
           to,           pegs.height(from), pegs.height(to)};
 }
 
+int rise_steps(const flight& move) { return move.count - move.from_height + 2; }
+
+int across_steps(const flight& move) {
+  const int pegs_apart =
+      move.to > move.from ? move.to - move.from : move.from - move.to;
+  return field_step(move.count) * pegs_apart;
+}
+
+int fall_steps(const flight& move) { return move.count - move.to_height + 1; }
+
+int steps_of(const flight& move) {
+  return rise_steps(move) + across_steps(move) + fall_steps(move);
+}
+
 place place_of(const flight& move, int step) {
-  const int step_width = 2 * move.count + 3;
-  const int from_centre = move.from * step_width + move.count + 1;
-  const int to_centre = move.to * step_width + move.count + 1;
-  const int rest_row = move.count + 3 - move.from_height;
-  if (step <= move.up()) {
-    return {rest_row - step, from_centre};
+  const int from_centre = centre_of(move.count, move.from);
+  const int to_centre = centre_of(move.count, move.to);
+  if (step <= rise_steps(move)) {
+    return {row_of(move.count, move.from_height) - step, from_centre};
   }
-  const int along = step - move.up();
-  if (along <= move.across()) {
+  const int along = step - rise_steps(move);
+  if (along <= across_steps(move)) {
     return {1, from_centre + (move.to > move.from ? along : -along)};
   }
-  return {1 + along - move.across(), to_centre};
+  return {1 + along - across_steps(move), to_centre};
 }
 
 int step_at(std::uint64_t progress, int steps) {
@@ -131,13 +151,15 @@ std::string_view pegs_row(const picture& shown, const flight& move, int step,
       return {};
     }
     buffer.assign(static_cast<std::size_t>(at.column - move.disk - 1), ' ');
-    buffer.append(static_cast<std::size_t>(2 * move.disk + 1), '#');
+    buffer.append(shown.field(move.disk).substr(
+        static_cast<std::size_t>(shown.count() - move.disk),
+        static_cast<std::size_t>(2 * move.disk) + 1));
     return buffer;
   }
   const std::string_view text = shown.row(static_cast<std::size_t>(row - 2));
   // The row the disk has left shows its peg again; the row it is in shows
   // it in the field of the peg it is over.
-  const bool left = step > 0 && row == move.count + 3 - move.from_height;
+  const bool left = step > 0 && row == row_of(move.count, move.from_height);
   const bool here = at.row == row;
   if (!left && !here) {
     return text;
@@ -147,7 +169,7 @@ std::string_view pegs_row(const picture& shown, const flight& move, int step,
     put_field(buffer, shown, move.from, 0);
   }
   if (here) {
-    put_field(buffer, shown, step <= move.up() ? move.from : move.to,
+    put_field(buffer, shown, step <= rise_steps(move) ? move.from : move.to,
               move.disk);
   }
   return buffer;
@@ -178,150 +200,224 @@ std::string too_small_line(int count) {
          std::to_string(rows_needed(count)) + " rows.";
 }
 
-animated animate_moves(animation_host& host, tower& pegs, picture& shown,
-                       std::uint32_t speed, bool keys) {
-  using event = animation_host::event;
-  const int count = pegs.count();
-  const std::uint64_t moves = fewest_moves(count);
-  std::uint64_t made = 0;
-  // How far the move in flight has gone (see one_move).
-  std::uint64_t progress = 0;
-  best_move next = pegs.hint();
-  flight move = flight::of(pegs, next.from, next.to);
-  bool paused = false;
-  platform::terminal_size size{};
-  const auto read_size = [&host, &size] {
-    size = host.size();
-    if (size.columns == 0 && size.rows == 0) {
-      size = usual_size;
-    }
-  };
-  read_size();
-  const auto too_small = [&size, count] {
-    return size.columns < columns_needed(count) ||
-           size.rows < rows_needed(count);
-  };
+namespace {
 
-  // The clock of the moves: it counts from `counted` on, and stands still
-  // while paused or too small (and while stopped: see resumed).
-  const std::int64_t start = host.now();
-  std::int64_t counted = start;
-  const auto count_time = [&](std::int64_t until) {
-    if (until <= counted) {
+// One animation: the moves made and the one in flight, the clock that
+// paces them, and the frames that show them.
+class animation {
+ public:
+  animation(animation_host& host, tower& pegs, picture& shown,
+            std::uint32_t speed, bool keys)
+      : host_(host),
+        pegs_(pegs),
+        shown_(shown),
+        count_(pegs.count()),
+        moves_(fewest_moves(count_)),
+        next_(pegs.hint()),
+        move_(flight_of(pegs, next_.from, next_.to)),
+        speed_(speed),
+        keys_(keys),
+        start_(host.now()),
+        counted_(start_) {
+    read_size();
+  }
+
+  animated run() {
+    draw();
+    std::int64_t frame = 1;
+    while (made_ < moves_) {
+      const std::int64_t deadline = due(frame);
+      const animation_host::event woke = host_.wait_until(wake_at(deadline));
+      const std::int64_t now = host_.now();
+      if (!take(woke, now)) {
+        return {made_, true};
+      }
+      if (now < deadline) {
+        count_time(now);
+        continue;
+      }
+      count_time(deadline);
+      if (made_ == moves_) {
+        break;
+      }
+      draw();
+      // A late frame is drawn at once; the next is the next one not yet
+      // due (the division is rounded down, and so are the times it gives).
+      frame = (now - start_) * frames_a_second / nanoseconds_a_second;
+      while (due(frame) <= now) {
+        ++frame;
+      }
+    }
+    return {made_, false};
+  }
+
+ private:
+  // When frame `number` is due.
+  [[nodiscard]] std::int64_t due(std::int64_t number) const {
+    return start_ + number * nanoseconds_a_second / frames_a_second;
+  }
+
+  [[nodiscard]] bool running() const { return !paused_ && !too_small(); }
+
+  // When to wake for the frame due at `deadline`: then, or at the moment
+  // the last move is made, which ends the animation without waiting for
+  // another frame.
+  [[nodiscard]] std::int64_t wake_at(std::int64_t deadline) const {
+    if (!running()) {
+      return deadline;
+    }
+    const std::uint64_t left = (moves_ - made_) * one_move - progress_;
+    const std::int64_t finish =
+        counted_ + static_cast<std::int64_t>((left + speed_ - 1) / speed_);
+    return std::min(deadline, finish);
+  }
+
+  // Takes what ended a wait at `now`; false when the user stopped.
+  bool take(animation_host::event woke, std::int64_t now) {
+    switch (woke) {
+      case animation_host::event::keys:
+        count_time(now);
+        return take_keys(host_.keys());
+      case animation_host::event::resized:
+        // Drawn whole: from the pegs to the one line of a small terminal,
+        // or back, or whatever the terminal did to the screen.
+        count_time(now);
+        read_size();
+        whole_ = true;
+        return true;
+      case animation_host::event::resumed:
+        // The time it was stopped is not counted.
+        counted_ = std::max(counted_, now);
+        read_size();
+        enter_ = true;
+        return true;
+      case animation_host::event::deadline:
+        return true;
+    }
+    return true;
+  }
+
+  // Acts on each key; false at a q.
+  bool take_keys(std::string_view keys) {
+    return std::ranges::all_of(keys,
+                               [this](char key) { return take_key(key); });
+  }
+
+  bool take_key(char key) {
+    if (key == '+' || key == '=') {
+      set_speed(std::min(speed_ * 2, fastest));
+    } else if (key == '-') {
+      set_speed(std::max(speed_ / 2, slowest));
+    } else if (key == ' ') {
+      paused_ = !paused_;
+    } else if (key == 'q' || key == 'Q') {
+      return false;
+    }
+    return true;
+  }
+
+  // The move in flight keeps the time it has gone, at the new speed.
+  void set_speed(std::uint32_t speed) {
+    progress_ = progress_ * speed / speed_;
+    speed_ = speed;
+  }
+
+  void read_size() {
+    size_ = host_.size();
+    if (size_.columns == 0 && size_.rows == 0) {
+      size_ = usual_size;
+    }
+  }
+
+  [[nodiscard]] bool too_small() const {
+    return size_.columns < columns_needed(count_) ||
+           size_.rows < rows_needed(count_);
+  }
+
+  // Counts the time up to `until`, where the clock runs, making each move
+  // whose time has come.
+  void count_time(std::int64_t until) {
+    if (until <= counted_) {
       return;
     }
-    if (!paused && !too_small()) {
+    if (running()) {
       // An hour at most at once, so that the product cannot overflow: the
       // moves of 12 disks take 4095 s at the slowest.
       constexpr std::int64_t an_hour = 3600 * nanoseconds_a_second;
-      const std::int64_t elapsed = std::min(until - counted, an_hour);
-      progress += static_cast<std::uint64_t>(elapsed) * speed;
-      while (progress >= one_move && made < moves) {
-        progress -= one_move;
-        pegs.move(next.from, next.to);
-        shown.moved(pegs, next.from, next.to);
-        ++made;
-        if (made < moves) {
-          next = pegs.hint();
-          move = flight::of(pegs, next.from, next.to);
-        }
+      const std::int64_t elapsed = std::min(until - counted_, an_hour);
+      progress_ += static_cast<std::uint64_t>(elapsed) * speed_;
+      while (progress_ >= one_move && made_ < moves_) {
+        progress_ -= one_move;
+        make_move();
       }
     }
-    counted = until;
-  };
-  const auto set_speed = [&](std::uint32_t faster) {
-    progress = progress * faster / speed;
-    speed = faster;
-  };
+    counted_ = until;
+  }
 
-  screen terminal;
-  std::string buffer;
-  bool enter = true;
-  bool whole = true;
-  const auto draw = [&] {
-    terminal.begin(enter, whole);
-    if (too_small()) {
-      terminal.row(1, too_small_line(count), size.columns);
-    } else {
-      const int step = step_at(progress, move.steps());
-      for (int row = 1; row <= count + 4; ++row) {
-        terminal.row(row, pegs_row(shown, move, step, row, buffer),
-                     size.columns);
-      }
-      terminal.row(count + 5, {}, size.columns);
-      terminal.row(count + status_row_below_pegs,
-                   status_line(made + 1, moves, move.from, move.to, paused),
-                   size.columns);
-      terminal.row(count + screen_rows_below_pegs, keys_line(speed, keys),
-                   size.columns);
-    }
-    if (!terminal.frame().empty()) {
-      host.write(terminal.frame());
-    }
-    enter = false;
-    whole = false;
-  };
-
-  draw();
-  std::int64_t frame = 1;
-  const auto due = [start](std::int64_t number) {
-    return start + number * nanoseconds_a_second / frames_a_second;
-  };
-  while (made < moves) {
-    const std::int64_t deadline = due(frame);
-    std::int64_t until = deadline;
-    if (!paused && !too_small()) {
-      // The moment the last move is made, which ends the animation
-      // without waiting for another frame.
-      const std::uint64_t left = (moves - made) * one_move - progress;
-      const std::int64_t finish =
-          counted + static_cast<std::int64_t>((left + speed - 1) / speed);
-      until = std::min(until, finish);
-    }
-    const event woke = host.wait_until(until);
-    const std::int64_t now = host.now();
-    if (woke == event::keys) {
-      count_time(now);
-      for (const char key : host.keys()) {
-        if (key == '+' || key == '=') {
-          set_speed(std::min(speed * 2, fastest));
-        } else if (key == '-') {
-          set_speed(std::max(speed / 2, slowest));
-        } else if (key == ' ') {
-          paused = !paused;
-        } else if (key == 'q' || key == 'Q') {
-          return {made, true};
-        }
-      }
-    } else if (woke == event::resized) {
-      // Drawn whole: from the pegs to the one line of a small terminal, or
-      // back, or anything the terminal did to the screen.
-      count_time(now);
-      read_size();
-      whole = true;
-    } else if (woke == event::resumed) {
-      // The time it was stopped is not counted.
-      counted = std::max(counted, now);
-      read_size();
-      enter = true;
-    }
-    if (now < deadline) {
-      count_time(now);
-      continue;
-    }
-    count_time(deadline);
-    if (made == moves) {
-      break;
-    }
-    draw();
-    // A late frame is drawn at once; the next is the next one not yet due
-    // (the division is rounded down, and so are the times it gives).
-    frame = (now - start) * frames_a_second / nanoseconds_a_second;
-    while (due(frame) <= now) {
-      ++frame;
+  void make_move() {
+    pegs_.move(next_.from, next_.to);
+    shown_.moved(pegs_, next_.from, next_.to);
+    ++made_;
+    if (made_ < moves_) {
+      next_ = pegs_.hint();
+      move_ = flight_of(pegs_, next_.from, next_.to);
     }
   }
-  return {made, false};
+
+  void draw() {
+    screen_.begin(enter_, whole_);
+    if (too_small()) {
+      screen_.row(1, too_small_line(count_), size_.columns);
+    } else {
+      const int step = step_at(progress_, steps_of(move_));
+      for (int row = 1; row <= count_ + base_rows_below_pegs; ++row) {
+        screen_.row(row, pegs_row(shown_, move_, step, row, buffer_),
+                    size_.columns);
+      }
+      screen_.row(count_ + empty_row_below_pegs, {}, size_.columns);
+      screen_.row(count_ + status_row_below_pegs,
+                  status_line(made_ + 1, moves_, move_.from, move_.to, paused_),
+                  size_.columns);
+      screen_.row(count_ + keys_row_below_pegs, keys_line(speed_, keys_),
+                  size_.columns);
+    }
+    if (!screen_.frame().empty()) {
+      host_.write(screen_.frame());
+    }
+    enter_ = false;
+    whole_ = false;
+  }
+
+  animation_host& host_;
+  tower& pegs_;
+  picture& shown_;
+  int count_;
+  std::uint64_t moves_;
+  std::uint64_t made_ = 0;
+  best_move next_;
+  flight move_;
+  // How far the move in flight has gone (see one_move).
+  std::uint64_t progress_ = 0;
+  std::uint32_t speed_;
+  bool keys_;
+  bool paused_ = false;
+  platform::terminal_size size_{};
+  // The clock of the moves counts from counted_ on, and stands still while
+  // paused or too small (and while stopped: see resumed).
+  std::int64_t start_;
+  std::int64_t counted_;
+  screen screen_;
+  std::string buffer_;
+  // The next frame switches to the alternate screen; draws every row.
+  bool enter_ = true;
+  bool whole_ = true;
+};
+
+}  // namespace
+
+animated animate_moves(animation_host& host, tower& pegs, picture& shown,
+                       std::uint32_t speed, bool keys) {
+  return animation(host, pegs, shown, speed, keys).run();
 }
 
 namespace {
@@ -369,7 +465,7 @@ class terminal_host final : public animation_host {
   void write(std::string_view frame) override { write_out(frame); }
 
  private:
-  std::array<char, 256> keys_{};
+  std::array<char, most_keys> keys_{};
   std::size_t size_ = 0;
 };
 

@@ -38,17 +38,26 @@ struct flight {
   peg to;
   int from_height;
   int to_height;
-
-  // The move of the top disk of `from` to `to` that `pegs` is about to make.
-  static flight of(const tower& pegs, peg from, peg to);
-  [[nodiscard]] int up() const { return count - from_height + 2; }
-  [[nodiscard]] int across() const {
-    return (2 * count + 3) * (to > from ? to - from : from - to);
-  }
-  [[nodiscard]] int down() const { return count - to_height + 1; }
-  // L: step 0 is the disk at rest on `from`, step L at rest on `to`.
-  [[nodiscard]] int steps() const { return up() + across() + down(); }
 };
+
+// The move of the top disk of `from` to `to` that `pegs` is about to make.
+flight flight_of(const tower& pegs, peg from, peg to);
+
+// From one peg's field to the next: the field, 2 count + 1 wide, and the
+// blanks between two fields.
+inline constexpr int blanks_between_fields = 2;
+inline constexpr int field_step(int count) {
+  return 2 * count + 1 + blanks_between_fields;
+}
+
+// The steps of a move: up to the flight row (count - from_height + 2),
+// along it (a field step for each peg it passes), and down (count -
+// to_height + 1). Step 0 is the disk at rest on `from`, step steps_of() at
+// rest on `to`.
+int rise_steps(const flight& move);
+int across_steps(const flight& move);
+int fall_steps(const flight& move);
+int steps_of(const flight& move);
 
 // Where the disk of a move is at step `step` (0 to steps()): the screen's
 // row (1 the flight row, 2 the top row of the pegs) and the column of its
@@ -64,14 +73,19 @@ place place_of(const flight& move, int step);
 int step_at(std::uint64_t progress, int steps);
 
 // The screen of an animation of `count` disks, row by row, from 1: the
-// flight row, the pegs, the base, the labels, an empty row, the status
-// line and the keys line.
-inline constexpr int status_row_below_pegs = 6;
-inline constexpr int screen_rows_below_pegs = 7;
+// flight row, the count + 1 rows of the pegs, the base and the labels (to
+// count + base_rows_below_pegs), an empty row, the status line and the keys
+// line.
+inline constexpr int base_rows_below_pegs = 4;
+inline constexpr int empty_row_below_pegs = base_rows_below_pegs + 1;
+inline constexpr int status_row_below_pegs = empty_row_below_pegs + 1;
+inline constexpr int keys_row_below_pegs = status_row_below_pegs + 1;
 // Columns and rows that the pegs need: 79 by 19 for 12 disks.
-inline constexpr int columns_needed(int count) { return 6 * count + 7; }
+inline constexpr int columns_needed(int count) {
+  return 3 * field_step(count) - blanks_between_fields;
+}
 inline constexpr int rows_needed(int count) {
-  return count + screen_rows_below_pegs;
+  return count + keys_row_below_pegs;
 }
 
 // Row `row` (1 to count + 4) of the screen while `move` is at `step`, with

@@ -200,13 +200,56 @@ std::optional<std::uint32_t> speed_named(std::string_view value) {
       return std::nullopt;
     }
     // Past fastest it stays past it, without overflow.
-    speed = std::min(speed * 10 + static_cast<std::uint32_t>(c - '0'),
+    constexpr std::uint32_t base = 10;
+    speed = std::min(speed * base + static_cast<std::uint32_t>(c - '0'),
                      fastest + 1);
   }
   if (speed < slowest || speed > fastest) {
     return std::nullopt;
   }
   return speed;
+}
+
+constexpr std::string_view speed_option = "--speed";
+
+bool is_speed(std::string_view argument) {
+  return argument == speed_option || argument.starts_with("--speed=");
+}
+
+// Reads the --speed at `arguments[at]` into `speed`: its value after "=",
+// or the next argument, whatever it is (`at` is moved past it). Returns
+// the status of its refusal where it is refused.
+std::optional<int> read_speed(std::span<const char* const> arguments,
+                              std::size_t& at,
+                              std::optional<std::uint32_t>& speed) {
+  const std::string_view argument = arguments[at];
+  std::string_view value;
+  if (argument == speed_option) {
+    if (at + 1 == arguments.size()) {
+      return refuse("--speed needs a number of moves a second");
+    }
+    value = arguments[++at];
+  } else {
+    value = argument.substr(speed_option.size() + 1);
+  }
+  speed = speed_named(value);
+  if (!speed) {
+    // slowest and fastest, written out; the tests hold them together.
+    return refuse("--speed takes 1 to 1000000 moves a second, not", value);
+  }
+  return std::nullopt;
+}
+
+// The options that do not go together, judged once all are read: the
+// status of the refusal, if there is one.
+std::optional<int> refuse_together(const request& asked) {
+  if (asked.speed && !asked.animate) {
+    return refuse("--speed is only for --animate");
+  }
+  if (asked.animate && asked.play) {
+    return refuse("--animate and --play do not go together");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -217,7 +260,6 @@ request answer_arguments(std::span<const char* const> arguments) {
   std::string_view answer;  // the first of --help and --version
   request asked;
   bool options_ended = false;
-  constexpr std::string_view speed_option = "--speed";
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (!options_ended && argument == "--") {
@@ -228,23 +270,10 @@ request answer_arguments(std::span<const char* const> arguments) {
       asked.play = true;
     } else if (!options_ended && argument == "--animate") {
       asked.animate = true;
-    } else if (!options_ended &&
-               (argument == speed_option ||
-                argument.starts_with("--speed="))) {
-      std::string_view value;
-      if (argument == speed_option) {
-        if (i + 1 == arguments.size()) {
-          return {refuse("--speed needs a number of moves a second")};
-        }
-        value = arguments[++i];
-      } else {
-        value = argument.substr(speed_option.size() + 1);
-      }
-      asked.speed = speed_named(value);
-      if (!asked.speed) {
-        // slowest and fastest, written out; the tests hold them together.
-        return {refuse("--speed takes 1 to 1000000 moves a second, not",
-                       value)};
+    } else if (!options_ended && is_speed(argument)) {
+      if (const std::optional<int> refused =
+              read_speed(arguments, i, asked.speed)) {
+        return {refused};
       }
     } else if (!options_ended &&
                (argument == "--help" || argument == "--version")) {
@@ -263,11 +292,8 @@ request answer_arguments(std::span<const char* const> arguments) {
     write_out(version_text);
     return {0};
   }
-  if (asked.speed && !asked.animate) {
-    return {refuse("--speed is only for --animate")};
-  }
-  if (asked.animate && asked.play) {
-    return {refuse("--animate and --play do not go together")};
+  if (const std::optional<int> refused = refuse_together(asked)) {
+    return {refused};
   }
   return asked;
 }

@@ -19,6 +19,12 @@ namespace hanoi {
 // The most disks a picture shows.
 inline constexpr int most_drawn = 12;
 
+namespace picture_detail {
+// How many row offsets a picture keeps: a round number, at least the
+// most_drawn + 3 it needs.
+inline constexpr std::size_t offset_count = 16;
+}  // namespace picture_detail
+
 // The picture of a tower of at most most_drawn disks: count + 1 rows (the
 // top one shows the bare pegs), each peg a field 2 count + 1 wide, the
 // fields two blanks apart; disk k is 2k + 1 '#' centred in its field, and a
@@ -95,7 +101,7 @@ class picture {
   // Where each row, the base and the end of the text are, from base_ (16
   // offsets however many are used: see set_last_field).
   std::size_t base_ = head_room;
-  std::array<std::uint16_t, 16> offsets_{};
+  std::array<std::uint16_t, picture_detail::offset_count> offsets_{};
   // What is written: the rows without their blanks, and their line ends,
   // from start(0) to start(count_ + 2).
   std::array<char, head_room + most_rows*(widest_row + 1) + 1> text_;
@@ -146,10 +152,10 @@ inline void copy_field(char* to, const char* from, std::size_t size) {
 // others: what the offsets of the rows after a row that changes length are
 // shifted by is masked with it.
 inline constexpr auto later = [] {
-  std::array<std::array<std::uint16_t, 16>, 16> masks{};
+  std::array<std::array<std::uint16_t, offset_count>, offset_count> masks{};
   for (std::size_t row = 0; row < masks.size(); ++row) {
     for (std::size_t r = row + 1; r < masks[row].size(); ++r) {
-      masks[row][r] = 0xFFFF;
+      masks[row][r] = UINT16_MAX;
     }
   }
   return masks;
@@ -190,7 +196,7 @@ inline void picture::set_last_field(std::size_t row, int disk) {
     // (All 16 at once, masked: a few vector operations, where a loop over
     // the rows after it would be a branch and an add for each.)
     const auto shift = static_cast<std::uint16_t>(longer);
-    const std::array<std::uint16_t, 16>& mask = picture_detail::later[row];
+    const auto& mask = picture_detail::later[row];
     for (std::size_t r = 0; r < offsets_.size(); ++r) {
       offsets_[r] = static_cast<std::uint16_t>(offsets_[r] + (mask[r] & shift));
     }

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string_view>
 
 #include "platform.h"
@@ -101,13 +102,16 @@ constexpr std::array<int, 7> noted_signals{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
                                            SIGTSTP, SIGCONT, SIGWINCH};
 constexpr std::size_t ignorable_signals = 5;
 
+// The most bytes of sequences that put the screen back.
+constexpr std::size_t most_screen_bytes = 64;
+
 // What take_terminal changed, to be put back once.
 struct taken_terminal {
   bool taken = false;
   bool keys = false;
   termios found{};  // standard input's modes as they were
   termios set{};    // the modes of the animation
-  std::array<char, 64> screen{};
+  std::array<char, most_screen_bytes> screen{};
   std::size_t screen_size = 0;
   std::array<struct sigaction, noted_signals.size()> old_actions{};
   std::array<bool, noted_signals.size()> handled{};
@@ -148,8 +152,7 @@ void note_signals() {
     ::sigemptyset(&action.sa_mask);
     struct sigaction& old = terminal.old_actions[i];
     (void)::sigaction(noted_signals[i], nullptr, &old);
-    terminal.handled[i] =
-        i >= ignorable_signals || old.sa_handler != SIG_IGN;
+    terminal.handled[i] = i >= ignorable_signals || old.sa_handler != SIG_IGN;
     if (terminal.handled[i]) {
       (void)::sigaction(noted_signals[i], &action, nullptr);
     }
@@ -199,7 +202,9 @@ void set_key_mode() {
   ::sigaddset(&only, signal_number);
   (void)::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   (void)::raise(signal_number);
-  std::_Exit(128 + signal_number);
+  // Where the signal did not end it after all, the status a shell gives.
+  constexpr int killed_status = 128;
+  std::_Exit(killed_status + signal_number);
 }
 
 // Stops the program as SIGTSTP would have, the terminal put back first,
@@ -277,71 +282,114 @@ std::ptrdiff_t read_keys(char* into, std::size_t size) {
   return ::read(standard_input, into, size);
 }
 
-wake wait_until(std::int64_t deadline) {
+namespace {
+
+// How long there is until `deadline`, rounded up to the microsecond, so
+// that the wait never ends just short of it and goes round again without
+// waiting.
+timeval time_until(std::int64_t deadline) {
   constexpr std::int64_t nanoseconds_a_microsecond = 1'000;
   constexpr std::int64_t microseconds_a_second = 1'000'000;
-  for (;;) {
-    const std::int64_t left = deadline - monotonic_now();
-    // Rounded up, so that the wait never ends just short of the deadline
-    // and goes round again without waiting.
-    const std::int64_t microseconds =
-        left <= 0 ? 0
-                  : (left + nanoseconds_a_microsecond - 1) /
-                        nanoseconds_a_microsecond;
-    timeval timeout{};
-    timeout.tv_sec = static_cast<time_t>(microseconds / microseconds_a_second);
-    timeout.tv_usec =
-        static_cast<suseconds_t>(microseconds % microseconds_a_second);
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(signal_pipe[0], &ready);
-    int last = signal_pipe[0];
-    if (terminal.keys) {
-      FD_SET(standard_input, &ready);
-      last = std::max(last, standard_input);
+  const std::int64_t left = deadline - monotonic_now();
+  const std::int64_t microseconds =
+      left <= 0
+          ? 0
+          : (left + nanoseconds_a_microsecond - 1) / nanoseconds_a_microsecond;
+  timeval timeout{};
+  timeout.tv_sec = static_cast<time_t>(microseconds / microseconds_a_second);
+  timeout.tv_usec =
+      static_cast<suseconds_t>(microseconds % microseconds_a_second);
+  return timeout;
+}
+
+// Acts on the signals noted in the pipe: one that ends the program ends it;
+// a stop stops it. Returns what the caller is to be told, or nothing.
+std::optional<wake> take_noted_signals() {
+  constexpr std::size_t most_noted = 64;
+  std::array<unsigned char, most_noted> noted{};
+  const ssize_t got = ::read(signal_pipe[0], noted.data(), noted.size());
+  bool stop = false;
+  bool resumed = false;
+  bool resized = false;
+  for (ssize_t i = 0; i < got; ++i) {
+    const int signal_number = noted[static_cast<std::size_t>(i)];
+    stop = stop || signal_number == SIGTSTP;
+    resumed = resumed || signal_number == SIGCONT;
+    resized = resized || signal_number == SIGWINCH;
+    if (signal_number != SIGTSTP && signal_number != SIGCONT &&
+        signal_number != SIGWINCH) {
+      die_by(signal_number);
     }
-    const int count = ::select(last + 1, &ready, nullptr, nullptr, &timeout);
+  }
+  if (stop) {
+    stop_here();
+    return wake::resumed;
+  }
+  if (resumed) {
+    if (terminal.keys) {
+      set_key_mode();
+    }
+    return wake::resumed;
+  }
+  if (resized) {
+    return wake::resized;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+// Waits with select(2) until `deadline`, the signal pipe or, when keys were
+// taken, standard input is ready; returns select's count, and which of the
+// two is ready in `signals` and `keys`.
+// (The fd_set macros, each in a function of its own: they expand into more
+// than they say.)
+void watch(fd_set& set, int fd) { FD_SET(fd, &set); }
+bool is_ready(const fd_set& set, int fd) { return FD_ISSET(fd, &set); }
+
+int select_until(std::int64_t deadline, bool& signals, bool& keys) {
+  timeval timeout = time_until(deadline);
+  fd_set ready;
+  FD_ZERO(&ready);
+  watch(ready, signal_pipe[0]);
+  int last = signal_pipe[0];
+  if (terminal.keys) {
+    watch(ready, standard_input);
+    last = std::max(last, standard_input);
+  }
+  const int count = ::select(last + 1, &ready, nullptr, nullptr, &timeout);
+  signals = count > 0 && is_ready(ready, signal_pipe[0]);
+  keys = count > 0 && terminal.keys && is_ready(ready, standard_input);
+  return count;
+}
+
+}  // namespace
+
+wake wait_until(std::int64_t deadline) {
+  for (;;) {
+    bool signals = false;
+    bool keys = false;
+    const int count = select_until(deadline, signals, keys);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
     if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       return wake::failed;
     }
     if (count == 0) {
       return wake::deadline;
     }
-    if (!FD_ISSET(signal_pipe[0], &ready)) {
+    if (!signals) {
       return wake::keys;
     }
-    std::array<unsigned char, 64> noted{};
-    const ssize_t got = ::read(signal_pipe[0], noted.data(), noted.size());
-    bool stop = false;
-    bool resumed = false;
-    bool resized = false;
-    for (ssize_t i = 0; i < got; ++i) {
-      const int signal_number = noted[static_cast<std::size_t>(i)];
-      if (signal_number == SIGTSTP) {
-        stop = true;
-      } else if (signal_number == SIGCONT) {
-        resumed = true;
-      } else if (signal_number == SIGWINCH) {
-        resized = true;
-      } else {
-        die_by(signal_number);
-      }
+    if (const std::optional<wake> woke = take_noted_signals()) {
+      return *woke;
     }
-    if (stop) {
-      stop_here();
-      return wake::resumed;
-    }
-    if (resumed) {
-      if (terminal.keys) {
-        set_key_mode();
-      }
-      return wake::resumed;
-    }
-    if (resized) {
-      return wake::resized;
+    // Signals that change nothing here: a key may be ready all the same.
+    if (keys) {
+      return wake::keys;
     }
   }
 }

@@ -42,7 +42,7 @@ class move_line {
         std::memcmp(run.data() + 1, solver_line.data() + 1, 4) == 0) {
       const int from = peg_named(run[0]);
       const int to = peg_named(run[5]);
-      if ((from >= 0) & (to >= 0)) {
+      if (from >= 0 && to >= 0) {
         solver_move_ = {answer::move, from, to};
         size_ = most_kept + 1;
         return;
@@ -84,16 +84,15 @@ class move_line {
     if (kept.size() == 4) {
       const int from = peg_named(kept[0]);
       const int to = peg_named(kept[3]);
-      // One test, without a branch for each byte.
-      if ((from >= 0) & (to >= 0) & (folded(kept[1]) == 't') &
-          (folded(kept[2]) == 'o')) {
+      if (from >= 0 && to >= 0 && folded(kept[1]) == 't' &&
+          folded(kept[2]) == 'o') {
         return {answer::move, from, to};
       }
     }
     if (kept.size() == 2) {
       const int from = peg_named(kept[0]);
       const int to = peg_named(kept[1]);
-      if ((from >= 0) & (to >= 0)) {
+      if (from >= 0 && to >= 0) {
         return {answer::move, from, to};
       }
     }
@@ -109,7 +108,10 @@ class move_line {
  private:
   // `c` with bit 5 set: 't' only for 't' and 'T', 'o' only for 'o' and
   // 'O'.
-  static char folded(char c) { return static_cast<char>(c | 0x20); }
+  static char folded(char c) {
+    constexpr int lower_case_bit = 0x20;
+    return static_cast<char>(c | lower_case_bit);
+  }
   // The peg a letter names, in either case, or -1.
   static int peg_named(char c) {
     return peg_of_byte[static_cast<unsigned char>(c)];

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -102,7 +103,7 @@ class answer_reader {
 
   // Where the first LF or CR at or after `from` is; the LF after the
   // input in the buffer ends the search.
-  [[nodiscard]] const char* line_end(const char* from) const;
+  [[nodiscard]] static const char* line_end(const char* from);
 
   int fd_;
   static constexpr std::size_t buffer_size = 4096;
@@ -157,7 +158,7 @@ read_status answer_reader::read_line(Each_run each_run) {
   }
 }
 
-inline const char* answer_reader::line_end(const char* from) const {
+inline const char* answer_reader::line_end(const char* from) {
   // Eight bytes at a time: in a word w, (w - 0x0e...0e) & ~w & 0x80...80
   // marks the bytes below 14, '\r' + 1. A borrow runs only upwards from
   // such a byte, so the lowest byte marked is the first of them, exactly;
@@ -176,7 +177,7 @@ inline const char* answer_reader::line_end(const char* from) const {
         from += word_size;
         continue;
       }
-      from += std::countr_zero(marks) / 8;
+      from += std::countr_zero(marks) / CHAR_BIT;
       if (*from == '\n' || *from == '\r') {
         return from;
       }

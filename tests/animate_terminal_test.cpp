@@ -4,11 +4,11 @@
 // terminal resized, and signals sent.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -114,8 +114,8 @@ class screen_model {
       rows_.clear();
     } else if (sequence == "K") {
       std::string& line = line_of(cursor_row_);
-      line.resize(std::min(line.size(),
-                           static_cast<std::size_t>(cursor_column_ - 1)));
+      line.resize(
+          std::min(line.size(), static_cast<std::size_t>(cursor_column_ - 1)));
       drawn_.push_back({cursor_row_, text_});
     } else if (sequence.size() >= 4 && sequence.ends_with(";1H")) {
       cursor_row_ = std::stoi(sequence);
@@ -162,37 +162,37 @@ std::string last_picture(int count) {
   const std::string all = drawn(count);
   const std::size_t end = all.rfind(hanoi_test::banner);
   const std::size_t start = all.rfind(" to ", end);
-  return all.substr(all.find('\n', start) + 1,
-                    end - all.find('\n', start) - 1);
+  return all.substr(all.find('\n', start) + 1, end - all.find('\n', start) - 1);
 }
 
-// A run of --animate in a pseudo-terminal that is its controlling one.
-struct animation {
-  explicit animation(std::vector<std::string> arguments,
-                     unsigned short columns = 80, unsigned short rows = 24)
-      : hanoi({.output = output_to::terminal,
-               .arguments = std::move(arguments),
-               .terminal_columns = columns,
-               .terminal_rows = rows,
-               .controlling_terminal = true,
-               .environment = {"TERM=xterm"},
-               .time_limit = 30s}) {
-    hanoi.read_until(hanoi_test::prompt);
-  }
-  // Answers `count` and reads until the first frame is there.
-  void start(int count) {
-    hanoi.send(std::to_string(count) + "\n");
-    seen = hanoi.read_until("\x1b[?1049h");
-  }
-  // Everything read so far, through the model.
-  screen_model screen() const {
-    screen_model model;
-    model.feed(hanoi.out());
-    return model;
-  }
-  child hanoi;
-  std::size_t seen = 0;
-};
+// A run of --animate in a pseudo-terminal of `columns` by `rows` that is
+// its controlling terminal, with TERM set.
+hanoi_test::child_options animated(std::vector<std::string> arguments,
+                                   unsigned short columns = 80,
+                                   unsigned short rows = 24) {
+  return {.output = output_to::terminal,
+          .arguments = std::move(arguments),
+          .terminal_columns = columns,
+          .terminal_rows = rows,
+          .controlling_terminal = true,
+          .environment = {"TERM=xterm"},
+          .time_limit = 30s};
+}
+
+// Answers `count` at the first question, and reads until the first frame
+// is there; returns where it ends in the output.
+std::size_t start(child& hanoi, int count) {
+  hanoi.read_until(hanoi_test::prompt);
+  hanoi.send(std::to_string(count) + "\n");
+  return hanoi.read_until("\x1b[?1049h");
+}
+
+// Everything read so far, through the model.
+screen_model screen_of(const child& hanoi) {
+  screen_model model;
+  model.feed(hanoi.out());
+  return model;
+}
 
 // --- Not a terminal -----------------------------------------------------
 
@@ -244,14 +244,14 @@ TEST(AnimateElsewhere, ATerminalWithoutItsTypeGetsWhatDrawWrites) {
 TEST(AnimateTerminal, EveryCountUpToTwelveEndsWithTheLastPicture) {
   for (int count = 1; count <= 12; ++count) {
     SCOPED_TRACE(std::to_string(count) + " disks");
-    animation run({"--animate", "--speed=1000000"});
-    run.start(count);
+    child hanoi(animated({"--animate", "--speed=1000000"}));
+    std::size_t seen = start(hanoi, count);
     const std::string closing =
         "Moved " + std::to_string(count) + (count == 1 ? " disk" : " disks") +
         " to C in " + moves_of((std::uint64_t{1} << count) - 1) + ".\r\n";
-    run.hanoi.read_until(closing + "\r\n\r\n", run.seen);
-    run.hanoi.send("0\n");
-    const outcome result = run.hanoi.finish();
+    hanoi.read_until(closing + "\r\n\r\n", seen);
+    hanoi.send("0\n");
+    const outcome result = hanoi.finish();
     EXPECT_TRUE(exited_with(result, 0));
     screen_model screen;
     screen.feed(result.out);
@@ -267,13 +267,12 @@ TEST(AnimateTerminal, EveryCountUpToTwelveEndsWithTheLastPicture) {
 }
 
 TEST(AnimateTerminal, TheStatusLineFollowsTheSolversMoves) {
-  animation run({"--animate", "--speed=30"});
-  run.start(3);
-  run.hanoi.read_until("Moved 3 disks to C in 7 moves.\r\n", run.seen);
-  const screen_model screen = run.screen();
-  const std::vector<std::string> moves = {"A to C", "A to B", "C to B",
-                                          "A to C", "B to A", "B to C",
-                                          "A to C"};
+  child hanoi(animated({"--animate", "--speed=30"}));
+  std::size_t seen = start(hanoi, 3);
+  hanoi.read_until("Moved 3 disks to C in 7 moves.\r\n", seen);
+  const screen_model screen = screen_of(hanoi);
+  const std::vector<std::string> moves = {
+      "A to C", "A to B", "C to B", "A to C", "B to A", "B to C", "A to C"};
   std::size_t last = 0;
   for (const auto& row : screen.drawn()) {
     if (row.row != 3 + 6) {
@@ -281,69 +280,69 @@ TEST(AnimateTerminal, TheStatusLineFollowsTheSolversMoves) {
     }
     const std::size_t number = std::stoul(row.text.substr(5));
     ASSERT_GE(number, last) << row.text;
-    ASSERT_EQ(row.text, "Move " + std::to_string(number) + " of 7: " +
-                            moves[number - 1]);
+    ASSERT_EQ(row.text,
+              "Move " + std::to_string(number) + " of 7: " + moves[number - 1]);
     last = number;
   }
   EXPECT_EQ(last, 7U);
   EXPECT_EQ(screen.row(3 + 7),
             "Speed: 30 moves a second. + faster, - slower, space pauses, q "
             "stops.");
-  run.hanoi.send("0\n");
-  EXPECT_TRUE(exited_with(run.hanoi.finish(), 0));
+  hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(hanoi.finish(), 0));
 }
 
 TEST(AnimateTerminal, TheKeysDoWhatTheySay) {
-  animation run({"--animate", "--speed=007"});
-  run.start(3);
-  run.seen = run.hanoi.read_until("Speed: 7 moves a second.", run.seen);
-  run.hanoi.send(" ");
-  run.seen = run.hanoi.read_until("(paused)", run.seen);
+  child hanoi(animated({"--animate", "--speed=007"}));
+  std::size_t seen = start(hanoi, 3);
+  seen = hanoi.read_until("Speed: 7 moves a second.", seen);
+  hanoi.send(" ");
+  seen = hanoi.read_until("(paused)", seen);
   // Paused, nothing moves.
-  run.hanoi.read_for(300ms);
-  EXPECT_EQ(run.hanoi.out().find('#', run.seen), std::string::npos);
-  run.hanoi.send(" +");
-  run.seen = run.hanoi.read_until("Speed: 14 moves a second.", run.seen);
-  run.hanoi.send("q");
-  run.hanoi.read_until(" of 7 moves.\r\n", run.seen);
-  const screen_model screen = run.screen();
+  hanoi.read_for(300ms);
+  EXPECT_EQ(hanoi.out().find('#', seen), std::string::npos);
+  hanoi.send(" +");
+  seen = hanoi.read_until("Speed: 14 moves a second.", seen);
+  hanoi.send("q");
+  hanoi.read_until(" of 7 moves.\r\n", seen);
+  const screen_model screen = screen_of(hanoi);
   EXPECT_FALSE(screen.alternate());
   EXPECT_NE(screen.ordinary().find("Stopped after "), std::string::npos);
-  run.hanoi.send("0\n");
-  EXPECT_TRUE(exited_with(run.hanoi.finish(), 0));
+  hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(hanoi.finish(), 0));
 }
 
 TEST(AnimateTerminal, ATerminalTooSmallSaysSoAndWaits) {
-  animation run({"--animate", "--speed=4"}, 24, 24);
-  run.start(3);
+  child hanoi(animated({"--animate", "--speed=4"}, 24, 24));
+  std::size_t seen = start(hanoi, 3);
   // The line, cut at the width, and nothing moving.
-  run.hanoi.read_for(300ms);
-  screen_model screen = run.screen();
+  hanoi.read_for(300ms);
+  screen_model screen = screen_of(hanoi);
   EXPECT_EQ(screen.row(1), "The terminal is too smal");
-  EXPECT_EQ(run.hanoi.out().find("Move 1"), std::string::npos);
-  run.hanoi.resize(80, 24);
-  run.seen = run.hanoi.read_until("Move 1 of 7: A to C", run.seen);
-  run.hanoi.send("++++++++++");
-  run.hanoi.read_until("Moved 3 disks to C in 7 moves.\r\n", run.seen);
-  run.hanoi.send("0\n");
-  EXPECT_TRUE(exited_with(run.hanoi.finish(), 0));
+  EXPECT_EQ(hanoi.out().find("Move 1"), std::string::npos);
+  hanoi.resize(80, 24);
+  seen = hanoi.read_until("Move 1 of 7: A to C", seen);
+  hanoi.send("++++++++++");
+  hanoi.read_until("Moved 3 disks to C in 7 moves.\r\n", seen);
+  hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(hanoi.finish(), 0));
 }
 
 // Ctrl-Z where the stop cannot happen (the test's terminal is in a session
 // of its own, whose group is orphaned): the terminal is put back, taken
 // again, and the screen drawn whole.
 TEST(AnimateTerminal, ASuspendThatCannotStopGoesOn) {
-  animation run({"--animate", "--speed=4"});
-  const std::string modes = run.hanoi.terminal_modes();
-  run.start(3);
-  run.hanoi.send("\x1a");
-  run.seen = run.hanoi.read_until("\x1b[?1049l", run.seen);
-  run.seen = run.hanoi.read_until("\x1b[?1049h", run.seen);
-  run.hanoi.send("++++++++++");
-  run.hanoi.read_until("Moved 3 disks to C in 7 moves.\r\n", run.seen);
-  EXPECT_EQ(run.hanoi.terminal_modes(), modes);
-  run.hanoi.send("0\n");
-  EXPECT_TRUE(exited_with(run.hanoi.finish(), 0));
+  child hanoi(animated({"--animate", "--speed=4"}));
+  const std::string modes = hanoi.terminal_modes();
+  std::size_t seen = start(hanoi, 3);
+  hanoi.send("\x1a");
+  seen = hanoi.read_until("\x1b[?1049l", seen);
+  seen = hanoi.read_until("\x1b[?1049h", seen);
+  hanoi.send("++++++++++");
+  hanoi.read_until("Moved 3 disks to C in 7 moves.\r\n", seen);
+  EXPECT_EQ(hanoi.terminal_modes(), modes);
+  hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(hanoi.finish(), 0));
 }
 
 struct signal_case {
@@ -353,10 +352,8 @@ struct signal_case {
 };
 
 const signal_case signal_cases[] = {
-    {"CtrlC", SIGINT, "\x03"},
-    {"Interrupt", SIGINT, ""},
-    {"Terminate", SIGTERM, ""},
-    {"HangUp", SIGHUP, ""},
+    {"CtrlC", SIGINT, "\x03"},          {"Interrupt", SIGINT, ""},
+    {"Terminate", SIGTERM, ""},         {"HangUp", SIGHUP, ""},
     {"CtrlBackslash", SIGQUIT, "\x1c"},
 };
 
@@ -364,18 +361,18 @@ class AnimationSignals : public testing::TestWithParam<signal_case> {};
 
 TEST_P(AnimationSignals, PutTheTerminalBackAndEndTheProgramByTheSignal) {
   const signal_case& c = GetParam();
-  animation run({"--animate", "--speed=1"});
-  const std::string modes = run.hanoi.terminal_modes();
-  run.start(3);
-  EXPECT_NE(run.hanoi.terminal_modes(), modes);
+  child hanoi(animated({"--animate", "--speed=1"}));
+  const std::string modes = hanoi.terminal_modes();
+  std::size_t seen = start(hanoi, 3);
+  EXPECT_NE(hanoi.terminal_modes(), modes);
   if (c.typed.empty()) {
-    ::kill(run.hanoi.pid(), c.signal_number);
+    ::kill(hanoi.pid(), c.signal_number);
   } else {
-    run.hanoi.send(c.typed);
+    hanoi.send(c.typed);
   }
-  run.hanoi.read_until("\x1b[?1049l", run.seen);
-  EXPECT_EQ(run.hanoi.terminal_modes(), modes);
-  const outcome result = run.hanoi.finish();
+  hanoi.read_until("\x1b[?1049l", seen);
+  EXPECT_EQ(hanoi.terminal_modes(), modes);
+  const outcome result = hanoi.finish();
   EXPECT_TRUE(killed_by(result, c.signal_number)) << result.wait_status;
   screen_model screen;
   screen.feed(result.out);

@@ -46,7 +46,7 @@ const step_case step_cases[] = {
     {"OneNanosecondShortAtOneAMove", hanoi::one_move - 1, 20, 19},
     // At 3 moves a second a move takes 333333333.3 ns: 333333333 ns is
     // short of it.
-    {"OneNanosecondShortAtThreeAMove", 333'333'333U * 3U, 20, 19},
+    {"OneNanosecondShortAtThreeAMove", std::uint64_t{333'333'333} * 3, 20, 19},
     {"Halfway", hanoi::one_move / 2, 20, 10},
     {"JustPastAStep", hanoi::one_move / 20 + 1, 20, 1},
     {"JustShortOfAStep", hanoi::one_move / 20 - 1, 20, 0},
@@ -68,16 +68,22 @@ INSTANTIATE_TEST_SUITE_P(Animate, StepAt, testing::ValuesIn(step_cases),
 std::vector<std::string> model_rows(const tower& pegs, const flight& move,
                                     place at) {
   const int n = pegs.count();
-  const auto width = static_cast<std::size_t>(6 * n + 7);
-  std::vector<std::string> rows(static_cast<std::size_t>(n + 4),
-                                std::string(width, ' '));
+  const int columns = 6 * n + 7;
+  const int lines = n + 4;
+  std::vector<std::string> rows(
+      static_cast<std::size_t>(lines),
+      std::string(static_cast<std::size_t>(columns), ' '));
+  // The cell at `row` and `column`, from 1.
+  const auto cell = [&rows](int row, int column) -> char& {
+    const int r = row - 1;
+    const int c = column - 1;
+    return rows.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c));
+  };
   const auto centre = [n](peg p) { return p * (2 * n + 3) + n + 1; };
-  const auto put_disk = [&rows](int row, int column, int disk) {
+  const auto put_disk = [&cell](int row, int column, int disk) {
     for (int c = column - disk; c <= column + disk; ++c) {
-      char& cell = rows[static_cast<std::size_t>(row - 1)]
-                       [static_cast<std::size_t>(c - 1)];
-      EXPECT_NE(cell, '#') << "two disks meet at row " << row;
-      cell = '#';
+      EXPECT_NE(cell(row, c), '#') << "two disks meet at row " << row;
+      cell(row, c) = '#';
     }
   };
   for (peg p = 0; p < 3; ++p) {
@@ -94,14 +100,14 @@ std::vector<std::string> model_rows(const tower& pegs, const flight& move,
       if (h <= stack.size()) {
         put_disk(row, centre(p), stack[h - 1]);
       } else {
-        rows[static_cast<std::size_t>(row - 1)]
-            [static_cast<std::size_t>(centre(p) - 1)] = '|';
+        cell(row, centre(p)) = '|';
       }
     }
-    rows[static_cast<std::size_t>(n + 3)]
-        [static_cast<std::size_t>(centre(p) - 1)] = hanoi::label_of(p);
+    cell(n + 4, centre(p)) = hanoi::label_of(p);
   }
-  rows[static_cast<std::size_t>(n + 2)] = std::string(width, '=');
+  for (int c = 1; c <= columns; ++c) {
+    cell(n + 3, c) = '=';
+  }
   // The disk in flight, where it is: over a peg's '|' in a picture row.
   put_disk(at.row, at.column, move.disk);
   for (std::string& row : rows) {
@@ -120,11 +126,11 @@ void check_flights(int count, std::uint64_t every) {
   std::string buffer;
   for (std::uint64_t number = 1; !pegs.solved(); ++number) {
     const hanoi::best_move next = pegs.hint();
-    const flight move = flight::of(pegs, next.from, next.to);
+    const flight move = hanoi::flight_of(pegs, next.from, next.to);
     if (number % every == 0) {
       SCOPED_TRACE("move " + std::to_string(number) + " of " +
                    std::to_string(count) + " disks");
-      const int steps = move.steps();
+      const int steps = hanoi::steps_of(move);
       place last = hanoi::place_of(move, 0);
       EXPECT_EQ(last.row, count + 3 - move.from_height);
       int phase = 0;  // 0 up, 1 across, 2 down
@@ -189,8 +195,7 @@ TEST(Animate, TheLinesSayWhatTheySay) {
   EXPECT_EQ(hanoi::keys_line(1, true),
             "Speed: 1 move a second. + faster, - slower, space pauses, q "
             "stops.");
-  EXPECT_EQ(hanoi::keys_line(1000000, false),
-            "Speed: 1000000 moves a second.");
+  EXPECT_EQ(hanoi::keys_line(1000000, false), "Speed: 1000000 moves a second.");
   EXPECT_EQ(hanoi::too_small_line(12),
             "The terminal is too small: the pegs need 79 columns and 19 "
             "rows.");
@@ -301,9 +306,8 @@ TEST(AnimateLoop, DrawsAtMostSixtyFramesASecondAtTheirDeadlines) {
   }
   // Every move shown, in the solver's order.
   const std::string all = all_frames(terminal);
-  const std::vector<std::string> moves = {"A to C", "A to B", "C to B",
-                                          "A to C", "B to A", "B to C",
-                                          "A to C"};
+  const std::vector<std::string> moves = {
+      "A to C", "A to B", "C to B", "A to C", "B to A", "B to C", "A to C"};
   std::size_t at = 0;
   for (std::size_t k = 1; k <= moves.size(); ++k) {
     const std::string status =
@@ -343,8 +347,7 @@ TEST(AnimateLoop, NothingMovesWhilePaused) {
 }
 
 TEST(AnimateLoop, ATerminalTooSmallWaitsWithTheKeysWorking) {
-  test_terminal terminal({{second, "+"}, {2 * second, "", {80, 24}}},
-                         {80, 9});
+  test_terminal terminal({{second, "+"}, {2 * second, "", {80, 24}}}, {80, 9});
   animate(terminal, 3, 2);
   const auto& frames = terminal.frames();
   ASSERT_GE(frames.size(), 2U);

@@ -415,12 +415,11 @@ void child::read_at_least(std::size_t size) {
 
 void child::read_for(std::chrono::milliseconds time) {
   const auto until = std::chrono::steady_clock::now() + time;
-  while (out_fd_ >= 0 && std::chrono::steady_clock::now() < until &&
-         pump()) {
+  while (out_fd_ >= 0 && std::chrono::steady_clock::now() < until && pump()) {
   }
 }
 
-void child::resize(unsigned short columns, unsigned short rows) {
+void child::resize(unsigned short columns, unsigned short rows) const {
   winsize size{};
   size.ws_col = columns;
   size.ws_row = rows;

@@ -119,7 +119,7 @@ class child {
   [[nodiscard]] pid_t pid() const { return pid_; }
   // With output_to::terminal: gives the terminal a new size, which sends
   // SIGWINCH where it is the controlling terminal.
-  void resize(unsigned short columns, unsigned short rows);
+  void resize(unsigned short columns, unsigned short rows) const;
   // With output_to::terminal: the terminal's modes as tcgetattr(3) reads
   // them, as the bytes of its termios.
   [[nodiscard]] std::string terminal_modes() const;
