@@ -230,7 +230,8 @@ std::optional<int> read_speed(std::span<const char* const> arguments,
     }
     value = arguments[++at];
   } else {
-    value = argument.substr(speed_option.size() + 1);
+    value = argument;
+    value.remove_prefix(speed_option.size() + 1);  // "--speed="
   }
   speed = speed_named(value);
   if (!speed) {

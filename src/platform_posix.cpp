@@ -111,6 +111,7 @@ struct taken_terminal {
   bool keys = false;
   termios found{};  // standard input's modes as they were
   termios set{};    // the modes of the animation
+  termios read{};   // the modes as last read
   std::array<char, most_screen_bytes> screen{};
   std::size_t screen_size = 0;
   std::array<struct sigaction, noted_signals.size()> old_actions{};
@@ -126,7 +127,10 @@ std::array<int, 2> signal_pipe{-1, -1};
 void note_signal(int signal_number) {
   const int saved = errno;
   const auto byte = static_cast<unsigned char>(signal_number);
-  (void)::write(signal_pipe[1], &byte, 1);
+  // A full pipe has the signal noted already.
+  if (::write(signal_pipe[1], &byte, 1) < 0) {
+    errno = saved;
+  }
   errno = saved;
 }
 
@@ -179,7 +183,7 @@ bool same_modes(const termios& a, const termios& b) {
 // unless they are the animation's own, left by a stop that nobody
 // restored (SIGSTOP): then those found at first still are.
 void set_key_mode() {
-  termios now{};
+  termios& now = terminal.read;
   if (::tcgetattr(standard_input, &now) != 0) {
     return;
   }
@@ -268,9 +272,11 @@ void restore_terminal() {
     return;
   }
   terminal.taken = false;
-  if (terminal.screen_size > 0) {
-    (void)::write(standard_output, terminal.screen.data(),
-                  terminal.screen_size);
+  // A failure here has nobody left to tell.
+  if (terminal.screen_size > 0 &&
+      ::write(standard_output, terminal.screen.data(), terminal.screen_size) <
+          0) {
+    terminal.screen_size = 0;
   }
   if (terminal.keys) {
     (void)::tcsetattr(standard_input, TCSAFLUSH, &terminal.found);

@@ -24,7 +24,7 @@
 namespace {
 
 using hanoi::animated;
-using hanoi::animation_host;
+using hanoi::animation_event;
 using hanoi::flight;
 using hanoi::peg;
 using hanoi::picture;
@@ -123,7 +123,7 @@ std::vector<std::string> model_rows(const tower& pegs, const flight& move,
 void check_flights(int count, std::uint64_t every) {
   tower pegs(count);
   picture shown(pegs);
-  std::string buffer;
+  hanoi::row_text buffer;
   for (std::uint64_t number = 1; !pegs.solved(); ++number) {
     const hanoi::best_move next = pegs.hint();
     const flight move = hanoi::flight_of(pegs, next.from, next.to);
@@ -186,17 +186,23 @@ TEST(Animate, ASampleOfTheMovesOfTwelveDisksGoesUpAcrossAndDown) {
 }
 
 TEST(Animate, TheLinesSayWhatTheySay) {
-  EXPECT_EQ(hanoi::status_line(1, 7, 0, 2, false), "Move 1 of 7: A to C");
-  EXPECT_EQ(hanoi::status_line(12, 4095, 2, 1, true),
+  EXPECT_EQ(hanoi::status_line(1, 7, 0, 2, false).view(),
+            "Move 1 of 7: A to C");
+  EXPECT_EQ(hanoi::status_line(12, 4095, 2, 1, true).view(),
             "Move 12 of 4095: C to B (paused)");
-  EXPECT_EQ(hanoi::keys_line(2, true),
+  EXPECT_EQ(hanoi::keys_line(2, true).view(),
             "Speed: 2 moves a second. + faster, - slower, space pauses, q "
             "stops.");
-  EXPECT_EQ(hanoi::keys_line(1, true),
+  EXPECT_EQ(hanoi::keys_line(1, true).view(),
             "Speed: 1 move a second. + faster, - slower, space pauses, q "
             "stops.");
-  EXPECT_EQ(hanoi::keys_line(1000000, false), "Speed: 1000000 moves a second.");
-  EXPECT_EQ(hanoi::too_small_line(12),
+  EXPECT_EQ(hanoi::keys_line(1000000, false).view(),
+            "Speed: 1000000 moves a second.");
+  // The help and the refusals of --speed write these out.
+  EXPECT_EQ(hanoi::slowest, 1U);
+  EXPECT_EQ(hanoi::fastest, 1000000U);
+  EXPECT_EQ(hanoi::default_speed, 2U);
+  EXPECT_EQ(hanoi::too_small_line(12).view(),
             "The terminal is too small: the pegs need 79 columns and 19 "
             "rows.");
 }
@@ -216,15 +222,15 @@ struct happening {
 
 // A terminal whose clock moves only when the loop waits: to the deadline,
 // or to the next happening before it. Every frame is kept with its time.
-class test_terminal final : public animation_host {
+class test_terminal {
  public:
   explicit test_terminal(std::deque<happening> script = {},
                          hanoi::platform::terminal_size size = {80, 24})
       : script_(std::move(script)), size_(size) {}
 
-  std::int64_t now() override { return clock_; }
+  std::int64_t now() { return clock_; }
 
-  event wait_until(std::int64_t deadline) override {
+  animation_event wait_until(std::int64_t deadline) {
     EXPECT_GE(deadline, clock_) << "a wait for a time already passed";
     if (!script_.empty() && script_.front().at <= deadline) {
       const happening next = script_.front();
@@ -232,19 +238,19 @@ class test_terminal final : public animation_host {
       clock_ = std::max(clock_, next.at);
       if (next.keys.empty()) {
         size_ = next.size;
-        return event::resized;
+        return animation_event::resized;
       }
       keys_ = next.keys;
-      return event::keys;
+      return animation_event::keys;
     }
     clock_ = std::max(clock_, deadline) + lateness_;
     lateness_ = 0;
-    return event::deadline;
+    return animation_event::deadline;
   }
 
-  std::string_view keys() override { return keys_; }
-  hanoi::platform::terminal_size size() override { return size_; }
-  void write(std::string_view bytes) override {
+  std::string_view keys() { return keys_; }
+  hanoi::platform::terminal_size size() { return size_; }
+  void write(std::string_view bytes) {
     frames_.push_back({clock_, std::string(bytes)});
   }
 
