@@ -155,7 +155,7 @@ namespace {
 // The terminal, through the platform.
 class terminal_host {
  public:
-  std::int64_t now() { return platform::monotonic_now(); }
+  static std::int64_t now() { return platform::monotonic_now(); }
 
   animation_event wait_until(std::int64_t deadline) {
     switch (platform::wait_until(deadline)) {
@@ -188,9 +188,9 @@ class terminal_host {
 
   std::string_view keys() { return {keys_.data(), size_}; }
 
-  platform::terminal_size size() { return platform::size_of_terminal(); }
+  static platform::terminal_size size() { return platform::size_of_terminal(); }
 
-  void write(std::string_view frame) { write_out(frame); }
+  static void write(std::string_view frame) { write_out(frame); }
 
  private:
   std::array<char, most_keys> keys_{};
@@ -211,7 +211,8 @@ void write_animated_moves(int count, std::uint32_t speed) {
   // The cursor on the line below the keys line, shown, and the alternate
   // screen left: on a terminal without one, what follows comes below the
   // last frame.
-  fixed_text<32> leave;
+  constexpr std::size_t longest_leave = 32;
+  fixed_text<longest_leave> leave;
   animate_detail::add_cursor_at(leave, rows_needed(count) + 1);
   leave << "\x1b[?25h\x1b[?1049l";
   platform::set_screen_restore(leave.view());

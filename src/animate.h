@@ -84,7 +84,8 @@ class fixed_text {
 };
 
 // A row of the screen, the widest a picture's (79 columns) and more.
-using row_text = fixed_text<96>;
+inline constexpr std::size_t widest_row = 96;
+using row_text = fixed_text<widest_row>;
 
 // How far a move has gone, in nanoseconds times moves a second: a move is
 // made once its progress reaches one_move, so that S moves take one second.
@@ -219,7 +220,8 @@ inline constexpr std::string_view erase_screen = "\x1b[2J";
 inline constexpr std::string_view erase_line = "\x1b[K";
 
 // A frame: the largest is the first, every row with its sequences.
-using frame_text = fixed_text<4096>;
+inline constexpr std::size_t largest_frame = 4096;
+using frame_text = fixed_text<largest_frame>;
 
 // Moves the cursor to the start of `row`.
 template <std::size_t capacity>

@@ -228,7 +228,7 @@ class test_terminal {
                          hanoi::platform::terminal_size size = {80, 24})
       : script_(std::move(script)), size_(size) {}
 
-  std::int64_t now() { return clock_; }
+  [[nodiscard]] std::int64_t now() const { return clock_; }
 
   animation_event wait_until(std::int64_t deadline) {
     EXPECT_GE(deadline, clock_) << "a wait for a time already passed";
