@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "moves.h"
+#include "output.h"
 #include "picture.h"
 #include "platform.h"
 #include "tower.h"
@@ -43,16 +44,7 @@ class fixed_text {
   fixed_text& operator<<(char c) { return *this << std::string_view(&c, 1); }
   // Appends `number` in decimal.
   fixed_text& operator<<(std::uint64_t number) {
-    constexpr std::uint64_t base = 10;
-    constexpr std::size_t most_digits = 20;  // 18446744073709551615
-    std::array<char, most_digits> digits{};
-    std::size_t first = digits.size();
-    do {
-      digits[--first] = static_cast<char>('0' + number % base);
-      number /= base;
-    } while (number != 0);
-    return *this << std::string_view(digits.data() + first,
-                                     digits.size() - first);
+    return *this << decimal(number).view();
   }
   void clear() { size_ = 0; }
   // Makes it `size` bytes long (at most its capacity): cut, or filled out

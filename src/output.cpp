@@ -56,16 +56,7 @@ void write_error_text(std::string_view text) {
 }
 
 message& message::operator<<(std::uint64_t number) {
-  constexpr std::uint64_t base = 10;
-  constexpr std::size_t most_digits = 20;  // 18446744073709551615
-  std::array<char, most_digits> digits{};
-  std::size_t first = digits.size();
-  do {
-    digits[--first] = static_cast<char>('0' + number % base);
-    number /= base;
-  } while (number != 0);
-  return *this << std::string_view(digits.data() + first,
-                                   digits.size() - first);
+  return *this << decimal(number).view();
 }
 
 void message::spill(std::string_view text) {

@@ -48,6 +48,26 @@ inline void write_out(std::string_view text) {
 // is nobody left to tell.
 void write_error_text(std::string_view text);
 
+// The decimal digits of a number, in a buffer of their own.
+class decimal {
+ public:
+  explicit decimal(std::uint64_t number) {
+    constexpr std::uint64_t base = 10;
+    do {
+      digits_[--first_] = static_cast<char>('0' + number % base);
+      number /= base;
+    } while (number != 0);
+  }
+  [[nodiscard]] std::string_view view() const {
+    return {digits_.data() + first_, digits_.size() - first_};
+  }
+
+ private:
+  static constexpr std::size_t most_digits = 20;  // 18446744073709551615
+  std::array<char, most_digits> digits_{};
+  std::size_t first_ = most_digits;
+};
+
 // Where a message goes: write_out or write_error_text. (Told by a pointer,
 // so that a failed write's own message, on standard error, is seen to
 // write nothing more on standard output.)
