@@ -2,6 +2,7 @@
 // write and acts on it; and the one way the program reports a failure.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -59,7 +60,10 @@ class decimal {
     } while (number != 0);
   }
   [[nodiscard]] std::string_view view() const {
-    return {digits_.data() + first_, digits_.size() - first_};
+    // (first_ is at most most_digits; the min says so to the compiler,
+    // which would otherwise see a copy of up to 2^64 bytes.)
+    const std::size_t first = std::min(first_, most_digits);
+    return {digits_.data() + first, most_digits - first};
   }
 
  private:
