@@ -181,15 +181,17 @@ inline void picture::set_last_field(std::size_t row, int disk) {
     if (row < head_rows_) {
       // The text up to the field moves up, and the field with it: the rows
       // after it stay where they are.
+      // (Indices are added up first: `longer` may stand for a negative
+      // number, which only an index may wrap round.)
       const std::size_t first = start(0);
-      std::memmove(text_.data() + first - longer, text_.data() + first,
+      std::memmove(text_.data() + (first - longer), text_.data() + first,
                    field - first);
       field -= longer;
       base_ -= longer;
       assert(start(0) >= 1 && start(0) <= head_room);
     } else {
       // The rest of the text moves down.
-      std::memmove(text_.data() + end + longer, text_.data() + end,
+      std::memmove(text_.data() + (end + longer), text_.data() + end,
                    start(count_ + 2) - end);
     }
     // Either way the rows after this one are `longer` further from base_.
