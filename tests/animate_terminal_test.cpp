@@ -328,6 +328,43 @@ TEST(AnimateTerminal, ATerminalTooSmallSaysSoAndWaits) {
   EXPECT_TRUE(exited_with(hanoi.finish(), 0));
 }
 
+// The rest of the count's line stays for the next question: "1 1" is two
+// turns of one disk each.
+TEST(AnimateTerminal, TheRestOfTheCountsLineIsTheNextAnswer) {
+  child hanoi(animated({"--animate", "--speed=1000000"}));
+  hanoi.read_until(hanoi_test::prompt);
+  hanoi.send("1 1\n");
+  const std::string closing = "Moved 1 disk to C in 1 move.\r\n";
+  std::size_t seen = hanoi.read_until(closing);
+  seen = hanoi.read_until(closing, seen);
+  hanoi.read_until(hanoi_test::prompt, seen);
+  hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(hanoi.finish(), 0));
+}
+
+// A terminal that goes away without a SIGHUP (it is not the controlling
+// one), while paused, so that no frame is written: the key read fails, and
+// the program ends with the failure rather than waiting on it again.
+TEST(AnimateTerminal, ATerminalThatGoesAwayIsAFailedRead) {
+  child hanoi({.output = output_to::terminal,
+               .arguments = {"--animate", "--speed=1"},
+               .environment = {"TERM=xterm"},
+               .time_limit = 10s});
+  const std::size_t seen = start(hanoi, 3);
+  hanoi.send(" ");
+  hanoi.read_until("(paused)", seen);
+  hanoi.hang_up();
+  const outcome result = hanoi.finish();
+  EXPECT_TRUE(exited_with(result, 1)) << result.wait_status;
+  // Linux reads the end of the input there; other systems may say EIO.
+  EXPECT_TRUE(result.err.starts_with("hanoi: cannot read standard input: "))
+      << result.err;
+#if defined(__linux__)
+  EXPECT_EQ(result.err,
+            "hanoi: cannot read standard input: the terminal has gone\n");
+#endif
+}
+
 // Ctrl-Z where the stop cannot happen (the test's terminal is in a session
 // of its own, whose group is orphaned): the terminal is put back, taken
 // again, and the screen drawn whole.

@@ -459,6 +459,11 @@ outcome child::finish() {
   return result;
 }
 
+void child::hang_up() {
+  close_fd(in_);
+  close_fd(out_fd_);
+}
+
 bool hung_up_terminal_fails() {
   int controller = -1;
   int terminal = -1;

@@ -127,6 +127,9 @@ class child {
   [[nodiscard]] const std::string& out() const { return out_; }
   // Closes the test's end of standard output, as a reader that goes away.
   void close_output();
+  // With output_to::terminal: closes the controller's side altogether, as
+  // a terminal emulator that goes away.
+  void hang_up();
   // Sends all queued input, closes standard input (except on a terminal),
   // reads both outputs to their end and waits for the child to end.
   outcome finish();
