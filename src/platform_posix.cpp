@@ -272,14 +272,15 @@ void restore_terminal() {
     return;
   }
   terminal.taken = false;
-  // A failure here has nobody left to tell.
+  // The modes first, so that whoever sees the screen put back finds them
+  // put back too. A failure here has nobody left to tell.
+  if (terminal.keys) {
+    (void)::tcsetattr(standard_input, TCSAFLUSH, &terminal.found);
+  }
   if (terminal.screen_size > 0 &&
       ::write(standard_output, terminal.screen.data(), terminal.screen_size) <
           0) {
     terminal.screen_size = 0;
-  }
-  if (terminal.keys) {
-    (void)::tcsetattr(standard_input, TCSAFLUSH, &terminal.found);
   }
   unnote_signals();
 }

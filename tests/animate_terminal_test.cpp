@@ -175,6 +175,7 @@ hanoi_test::child_options animated(std::vector<std::string> arguments,
           .terminal_columns = columns,
           .terminal_rows = rows,
           .controlling_terminal = true,
+          .keep_terminal_side = true,
           .environment = {"TERM=xterm"},
           .time_limit = 30s};
 }

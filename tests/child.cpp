@@ -299,6 +299,9 @@ child::child(const child_options& options)
   if (pid_ == 0) {
     exec_hanoi(options, argv, envp, child_in, child_out, error[1]);
   }
+  if (terminal_ && options.keep_terminal_side) {
+    terminal_side_ = ::fcntl(child_in, F_DUPFD_CLOEXEC, 0);
+  }
   close_fd(child_in);
   if (!terminal_) {
     close_fd(child_out);
@@ -310,6 +313,7 @@ child::child(const child_options& options)
 }
 
 child::~child() {
+  close_fd(terminal_side_);
   close_fd(in_);
   close_fd(out_fd_);
   close_fd(err_fd_);
@@ -430,7 +434,8 @@ void child::resize(unsigned short columns, unsigned short rows) const {
 
 std::string child::terminal_modes() const {
   termios modes{};
-  if (::tcgetattr(out_fd_, &modes) != 0) {
+  if (::tcgetattr(terminal_side_ >= 0 ? terminal_side_ : out_fd_, &modes) !=
+      0) {
     fail_system("tcgetattr");
   }
   return {reinterpret_cast<const char*>(&modes), sizeof modes};
@@ -439,6 +444,7 @@ std::string child::terminal_modes() const {
 void child::close_output() { close_fd(out_fd_); }
 
 outcome child::finish() {
+  close_fd(terminal_side_);
   close_input();
   while ((out_fd_ >= 0 || err_fd_ >= 0 || !pending_.empty()) && pump()) {
   }
@@ -460,6 +466,7 @@ outcome child::finish() {
 }
 
 void child::hang_up() {
+  close_fd(terminal_side_);
   close_fd(in_);
   close_fd(out_fd_);
 }

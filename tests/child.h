@@ -63,6 +63,10 @@ struct child_options {
   unsigned short terminal_columns = 80;
   unsigned short terminal_rows = 24;
   bool controlling_terminal = false;
+  // With output_to::terminal: the test keeps the terminal's side open too,
+  // until finish() (or hang_up()), so that its modes can be read after the
+  // child is gone (see terminal_modes).
+  bool keep_terminal_side = false;
   // Changes to the child's environment: "NAME=value" sets NAME, "NAME"
   // alone removes it.
   std::vector<std::string> environment = {};
@@ -121,7 +125,8 @@ class child {
   // SIGWINCH where it is the controlling terminal.
   void resize(unsigned short columns, unsigned short rows) const;
   // With output_to::terminal: the terminal's modes as tcgetattr(3) reads
-  // them, as the bytes of its termios.
+  // them, as the bytes of its termios. Once the child has closed the
+  // terminal, only a side the test kept open has them for certain.
   [[nodiscard]] std::string terminal_modes() const;
   // Everything read from standard output so far.
   [[nodiscard]] const std::string& out() const { return out_; }
@@ -147,6 +152,7 @@ class child {
   int out_fd_ = -1;
   int err_fd_ = -1;
   bool terminal_ = false;
+  int terminal_side_ = -1;
   bool close_input_when_sent_ = false;
   std::string pending_;
   std::string out_;
