@@ -111,7 +111,9 @@ struct taken_terminal {
   bool keys = false;
   termios found{};  // standard input's modes as they were
   termios set{};    // the modes of the animation
-  termios read{};   // the modes as last read
+  // The modes as last read. (Read here rather than into a local: gcc 12
+  // then warns of a dangling pointer to that local, wrongly.)
+  termios read{};
   std::array<char, most_screen_bytes> screen{};
   std::size_t screen_size = 0;
   std::array<struct sigaction, noted_signals.size()> old_actions{};
@@ -128,9 +130,7 @@ void note_signal(int signal_number) {
   const int saved = errno;
   const auto byte = static_cast<unsigned char>(signal_number);
   // A full pipe has the signal noted already.
-  if (::write(signal_pipe[1], &byte, 1) < 0) {
-    errno = saved;
-  }
+  [[maybe_unused]] const ssize_t written = ::write(signal_pipe[1], &byte, 1);
   errno = saved;
 }
 
@@ -277,10 +277,9 @@ void restore_terminal() {
   if (terminal.keys) {
     (void)::tcsetattr(standard_input, TCSAFLUSH, &terminal.found);
   }
-  if (terminal.screen_size > 0 &&
-      ::write(standard_output, terminal.screen.data(), terminal.screen_size) <
-          0) {
-    terminal.screen_size = 0;
+  if (terminal.screen_size > 0) {
+    [[maybe_unused]] const ssize_t written =
+        ::write(standard_output, terminal.screen.data(), terminal.screen_size);
   }
   unnote_signals();
 }
@@ -344,18 +343,14 @@ std::optional<wake> take_noted_signals() {
   return std::nullopt;
 }
 
-}  // namespace
-
-namespace {
+// The fd_set macros, each in a function of its own: they expand into more
+// than they say.
+void watch(fd_set& set, int fd) { FD_SET(fd, &set); }
+bool is_ready(const fd_set& set, int fd) { return FD_ISSET(fd, &set); }
 
 // Waits with select(2) until `deadline`, the signal pipe or, when keys were
 // taken, standard input is ready; returns select's count, and which of the
 // two is ready in `signals` and `keys`.
-// (The fd_set macros, each in a function of its own: they expand into more
-// than they say.)
-void watch(fd_set& set, int fd) { FD_SET(fd, &set); }
-bool is_ready(const fd_set& set, int fd) { return FD_ISSET(fd, &set); }
-
 int select_until(std::int64_t deadline, bool& signals, bool& keys) {
   timeval timeout = time_until(deadline);
   fd_set ready;
