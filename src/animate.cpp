@@ -42,11 +42,6 @@ void put_field(row_text& row, const picture& shown, peg p, int disk) {
   row.trim();
 }
 
-// "N moves" or "1 move".
-void add_moves(row_text& text, std::uint64_t moves) {
-  text << moves << (moves == 1 ? " move" : " moves");
-}
-
 }  // namespace
 
 flight flight_of(const tower& pegs, peg from, peg to) {
@@ -133,9 +128,8 @@ row_text status_line(std::uint64_t number, std::uint64_t moves, peg from,
 
 row_text keys_line(std::uint32_t speed, bool keys) {
   row_text line;
-  line << "Speed: ";
-  add_moves(line, speed);
-  line << " a second.";
+  line << "Speed: " << std::uint64_t{speed} << moves_noun(speed)
+       << " a second.";
   if (keys) {
     line << " + faster, - slower, space pauses, q stops.";
   }
@@ -232,7 +226,7 @@ void write_animated_moves(int count, std::uint32_t speed) {
     out << "Moved " << static_cast<std::uint64_t>(count)
         << (count == 1 ? " disk" : " disks") << " to C in ";
   }
-  out << moves << (moves == 1 ? " move.\n" : " moves.\n");
+  out << moves << moves_noun(moves) << ".\n";
   out.send();
 }
 

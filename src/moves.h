@@ -34,6 +34,11 @@ template <class Each_move>
 void for_each_move(char source, char destination, char spare, int count,
                    Each_move each_move);
 
+// The noun after a number of moves: " move" for 1, " moves" otherwise.
+constexpr std::string_view moves_noun(std::uint64_t moves) {
+  return moves == 1 ? " move" : " moves";
+}
+
 // The recursive definition (count - 1 disks to the spare peg, the largest to
 // the destination, count - 1 disks on top of it) nests as deep as the count.
 // The same sequence has a closed form that needs no nesting. Number the

@@ -19,7 +19,7 @@ namespace {
 
 // "N moves" or "1 move".
 void add_moves(message& out, std::uint64_t moves) {
-  out << moves << (moves == 1 ? " move" : " moves");
+  out << moves << moves_noun(moves);
 }
 
 // What a move line that is not empty says, and for a move, its pegs.
