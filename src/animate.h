@@ -418,8 +418,8 @@ class animation {
   }
 
   void make_move() {
-    pegs_.move(next_.from, next_.to);
-    shown_.moved(pegs_, next_.from, next_.to);
+    const int disk = pegs_.move(next_.from, next_.to);
+    shown_.moved(pegs_, next_.from, next_.to, disk);
     ++made_;
     if (made_ < moves_) {
       next_ = pegs_.hint();

@@ -82,13 +82,15 @@ picture::picture(const tower& pegs)
   }
   text_[size++] = '\n';
   text_[size++] = '\n';
-  mark(count_ + 2);
+  for (std::size_t row = count_ + 2; row < offsets_.size(); ++row) {
+    mark(row);
+  }
   std::array<std::size_t, 3> heights{};
   for (int disk = pegs.count(); disk >= 1; --disk) {
     const peg p = pegs.peg_holding(disk);
     const std::size_t row = count_ - heights[static_cast<std::size_t>(p)]++;
     if (p == last_field) {
-      set_last_field(row, disk);
+      set_last_field(row, disk, 0);
     } else {
       set_field(row, p, disk);
     }
@@ -112,8 +114,8 @@ void write_drawn_moves(int count) {
                   write_out(line);
                   const peg taken_from = peg_labelled(from);
                   const peg put_on = peg_labelled(to);
-                  pegs.move(taken_from, put_on);
-                  shown.moved(pegs, taken_from, put_on);
+                  const int disk = pegs.move(taken_from, put_on);
+                  shown.moved(pegs, taken_from, put_on, disk);
                   shown.write();
                 });
 }

@@ -35,11 +35,11 @@ class picture {
  public:
   // The picture of `pegs` as they stand.
   explicit picture(const tower& pegs);
-  // Shows the move of the top disk of `from` to `to` that `pegs` has just
+  // Shows the move of disk `disk` from `from` to `to` that `pegs` has just
   // made: only the bytes of the two fields that change are written again
   // (and, where C's field changes the length of its row, the rows before
   // it or those after it are moved, whichever are fewer).
-  inline void moved(const tower& pegs, peg from, peg to);
+  inline void moved(const tower& pegs, peg from, peg to, int disk);
   // The number of disks it shows.
   [[nodiscard]] int count() const { return static_cast<int>(count_); }
   // Row `row` of the picture without its line end, counted from 0 at the
@@ -55,7 +55,7 @@ class picture {
       return {text_.data() + start(base_row), base_width};
     }
     // The labels, before the line end and the empty line.
-    return {text_.data() + labels, start(count_ + 2) - labels - 2};
+    return {text_.data() + labels, end() - labels - 2};
   }
   // What a field shows at its full width, blanks included: disk `disk`,
   // or the bare peg for 0.
@@ -64,9 +64,7 @@ class picture {
   }
   // Writes the picture to standard output in one write. A failed write
   // ends the program (see output.h).
-  void write() const {
-    write_out({text_.data() + start(0), start(count_ + 2) - start(0)});
-  }
+  void write() const { write_out({text_.data() + base_, end() - base_}); }
 
  private:
   static constexpr std::size_t widest_field = 2 * most_drawn + 1;
@@ -80,11 +78,18 @@ class picture {
   [[nodiscard]] std::size_t start(std::size_t row) const {
     return base_ + offsets_[row];
   }
+  // Where the text ends: the offsets after the last row's (from count_ + 2
+  // on) all stand for the end, which every change of a row's length moves.
+  [[nodiscard]] std::size_t end() const { return base_ + offsets_.back(); }
   // Draws disk `disk` (0: none) in field `p`, A's or B's, of row `row`.
   void set_field(std::size_t row, peg p, int disk);
-  // Draws disk `disk` (0: none) in C's field of row `row`, which ends the
-  // row where the disk or the peg ends.
-  void set_last_field(std::size_t row, int disk);
+  // Draws disk `disk` (0: none) in C's field of row `row`, which shows
+  // disk `shown` (0: none), another; the row then ends where the disk or
+  // the peg ends.
+  void set_last_field(std::size_t row, int disk, int shown);
+  // moved() for one of the six moves.
+  template <peg from, peg to>
+  void moved_between(const tower& pegs, int disk);
 
   std::size_t count_;
   // From one field to the next: a field and two blanks.
@@ -171,60 +176,84 @@ inline void picture::set_field(std::size_t row, peg p, int disk) {
       fields_[static_cast<std::size_t>(disk)].data(), 2 * count_ + 1);
 }
 
-inline void picture::set_last_field(std::size_t row, int disk) {
+inline void picture::set_last_field(std::size_t row, int disk, int shown) {
   std::size_t field = start(row) + 2 * step_;
-  const std::size_t length = count_ + static_cast<std::size_t>(disk) + 1;
-  const std::size_t end = start(row + 1) - 1;
+  // The row's line end, after C's field.
+  const std::size_t line_end =
+      field + count_ + 1 + static_cast<std::size_t>(shown);
   // How much longer the row becomes (modulo 2^64: shorter by its opposite).
-  const std::size_t longer = field + length - end;
-  if (longer != 0) {
-    if (row < head_rows_) {
-      // The text up to the field moves up, and the field with it: the rows
-      // after it stay where they are.
-      // (Indices are added up first: `longer` may stand for a negative
-      // number, which only an index may wrap round.)
-      const std::size_t first = start(0);
-      std::memmove(text_.data() + (first - longer), text_.data() + first,
-                   field - first);
-      field -= longer;
-      base_ -= longer;
-      assert(start(0) >= 1 && start(0) <= head_room);
-    } else {
-      // The rest of the text moves down.
-      std::memmove(text_.data() + (end + longer), text_.data() + end,
-                   start(count_ + 2) - end);
-    }
-    // Either way the rows after this one are `longer` further from base_.
-    // (All 16 at once, masked: a few vector operations, where a loop over
-    // the rows after it would be a branch and an add for each.)
-    const auto shift = static_cast<std::uint16_t>(longer);
-    const auto& mask = picture_detail::later[row];
-    for (std::size_t r = 0; r < offsets_.size(); ++r) {
-      offsets_[r] = static_cast<std::uint16_t>(offsets_[r] + (mask[r] & shift));
-    }
+  const std::size_t longer = static_cast<std::size_t>(disk - shown);
+  if (row < head_rows_) {
+    // The text up to the field moves up, and the field with it: the rows
+    // after it stay where they are.
+    // (Indices are added up first: `longer` may stand for a negative
+    // number, which only an index may wrap round.)
+    const std::size_t first = start(0);
+    std::memmove(text_.data() + (first - longer), text_.data() + first,
+                 field - first);
+    field -= longer;
+    base_ -= longer;
+    assert(start(0) >= 1 && start(0) <= head_room);
+  } else {
+    // The rest of the text moves down.
+    std::memmove(text_.data() + (line_end + longer), text_.data() + line_end,
+                 end() - line_end);
+  }
+  // Either way the rows after this one are `longer` further from base_.
+  // (All 16 at once, masked: a few vector operations, where a loop over
+  // the rows after it would be a branch and an add for each.)
+  const auto shift = static_cast<std::uint16_t>(longer);
+  const auto& mask = picture_detail::later[row];
+  for (std::size_t r = 0; r < offsets_.size(); ++r) {
+    offsets_[r] = static_cast<std::uint16_t>(offsets_[r] + (mask[r] & shift));
   }
   picture_detail::copy_field(text_.data() + field,
                              fields_[static_cast<std::size_t>(disk)].data(),
-                             length);
+                             count_ + static_cast<std::size_t>(disk) + 1);
 }
 
-void picture::moved(const tower& pegs, peg from, peg to) {
+template <peg from, peg to>
+void picture::moved_between(const tower& pegs, int disk) {
   // The disk left the height that `from` now has, and stands on `to` at
   // the height below the one `to` now has. At most one of the two is C,
   // whose field is drawn in one place.
+  using picture_detail::last_field;
   const std::size_t left = count_ - static_cast<std::size_t>(pegs.height(from));
   const std::size_t landed =
       count_ + 1 - static_cast<std::size_t>(pegs.height(to));
-  const int disk = pegs.top(to);
-  if (from != picture_detail::last_field) {
+  if constexpr (from == last_field) {
+    set_last_field(left, 0, disk);
+  } else {
     set_field(left, from, 0);
   }
-  if (to != picture_detail::last_field) {
+  if constexpr (to == last_field) {
+    set_last_field(landed, disk, 0);
+  } else {
     set_field(landed, to, disk);
   }
-  if (from == picture_detail::last_field || to == picture_detail::last_field) {
-    const bool taken_from_c = from == picture_detail::last_field;
-    set_last_field(taken_from_c ? left : landed, taken_from_c ? 0 : disk);
+}
+
+void picture::moved(const tower& pegs, peg from, peg to, int disk) {
+  // Each of the six moves has its own code, the pegs known in it.
+  switch (from * 3 + to) {
+    case 1:
+      moved_between<0, 1>(pegs, disk);
+      break;
+    case 2:
+      moved_between<0, 2>(pegs, disk);
+      break;
+    case 3:
+      moved_between<1, 0>(pegs, disk);
+      break;
+    case 5:
+      moved_between<1, 2>(pegs, disk);
+      break;
+    case 6:
+      moved_between<2, 0>(pegs, disk);
+      break;
+    default:
+      moved_between<2, 1>(pegs, disk);
+      break;
   }
 }
 

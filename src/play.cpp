@@ -304,7 +304,7 @@ bool play(answer_reader& input, int count) {
         ++moves;
         prompt.count_up();
         if (shown) {
-          shown->moved(pegs, from, to);
+          shown->moved(pegs, from, to, pegs.top(to));
           shown->write();
         }
         if (pegs.solved()) {

@@ -75,8 +75,9 @@ class tower {
     }
     return refusal::none;
   }
-  // Moves the top disk of `from` to `to`; the move must be legal.
-  void move(peg from, peg to) {
+  // Moves the top disk of `from` to `to`, and returns that disk; the move
+  // must be legal.
+  int move(peg from, peg to) {
     assert(check(from, to) == refusal::none);
     std::uint64_t& taken_from = disks_[static_cast<std::size_t>(from)];
     // The top disk is the lowest bit set.
@@ -85,6 +86,7 @@ class tower {
     disks_[static_cast<std::size_t>(to)] |= disk;
     --heights_[static_cast<std::size_t>(from)];
     ++heights_[static_cast<std::size_t>(to)];
+    return std::countr_zero(disk) + 1;
   }
   // Whether every disk stands on C.
   [[nodiscard]] bool solved() const { return heights_[2] == count_; }

@@ -161,8 +161,8 @@ void check_flights(int count, std::uint64_t every) {
       EXPECT_EQ(last.row, count + 2 - move.to_height);
       EXPECT_EQ(last.column, next.to * (2 * count + 3) + count + 1);
       // At rest on `to`, the rows are the picture after the move.
-      pegs.move(next.from, next.to);
-      shown.moved(pegs, next.from, next.to);
+      const int disk = pegs.move(next.from, next.to);
+      shown.moved(pegs, next.from, next.to, disk);
       for (int row = 2; row <= count + 4; ++row) {
         EXPECT_EQ(hanoi::pegs_row(shown, move, steps, row, buffer),
                   shown.row(static_cast<std::size_t>(row - 2)))
@@ -170,8 +170,8 @@ void check_flights(int count, std::uint64_t every) {
       }
       continue;
     }
-    pegs.move(next.from, next.to);
-    shown.moved(pegs, next.from, next.to);
+    const int disk = pegs.move(next.from, next.to);
+    shown.moved(pegs, next.from, next.to, disk);
   }
 }
 

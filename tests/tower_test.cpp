@@ -47,7 +47,9 @@ tower reach(int disks, const std::vector<int>& parent_move,
   }
   tower pegs(disks);
   for (const int move : moves) {
-    pegs.move(move / 3, move % 3);
+    // A move returns the disk it moved: the one that was on top.
+    const int top = pegs.top(move / 3);
+    EXPECT_EQ(pegs.move(move / 3, move % 3), top);
   }
   return pegs;
 }
