@@ -38,7 +38,8 @@ using picture_detail::last_field;
 picture::picture(const tower& pegs)
     : count_(static_cast<std::size_t>(pegs.count())),
       step_(2 * count_ + 3),
-      head_rows_((count_ + 3) / 2) {
+      bare_row_(2 * step_ + count_ + 2),
+      c_top_(count_ + 1) {
   assert(pegs.count() <= most_drawn);
   const std::size_t width = 2 * count_ + 1;
   for (std::size_t disk = 0; disk <= count_; ++disk) {
@@ -53,12 +54,8 @@ picture::picture(const tower& pegs)
   // Each row: three fields two blanks apart, C's without its blanks at the
   // end, then a line end. Every field first shows its bare peg; then the
   // disks are drawn, each peg's from the largest, which is at the bottom.
-  std::size_t size = base_;
-  const auto mark = [this, &size](std::size_t row) {
-    offsets_[row] = static_cast<std::uint16_t>(size - base_);
-  };
+  std::size_t size = 0;
   for (std::size_t row = 0; row <= count_; ++row) {
-    mark(row);
     for (peg p = 0; p < last_field; ++p) {
       std::memcpy(text_.data() + size, fields_[0].data(), width);
       size += width;
@@ -69,7 +66,6 @@ picture::picture(const tower& pegs)
     size += count_ + 1;
     text_[size++] = '\n';
   }
-  mark(count_ + 1);
   const std::size_t row_width = 3 * width + 4;
   std::memcpy(text_.data() + size, base_cells.data(), row_width);
   size += row_width;
@@ -82,15 +78,16 @@ picture::picture(const tower& pegs)
   }
   text_[size++] = '\n';
   text_[size++] = '\n';
-  for (std::size_t row = count_ + 2; row < offsets_.size(); ++row) {
-    mark(row);
-  }
+  end_ = size;
+  // The base follows count_ + 1 rows that all show C's bare peg.
+  to_end_[count_ + 1] =
+      static_cast<std::uint16_t>(end_ - (count_ + 1) * bare_row_);
   std::array<std::size_t, 3> heights{};
   for (int disk = pegs.count(); disk >= 1; --disk) {
     const peg p = pegs.peg_holding(disk);
     const std::size_t row = count_ - heights[static_cast<std::size_t>(p)]++;
     if (p == last_field) {
-      set_last_field(row, disk, 0);
+      put_on_last(row, disk);
     } else {
       set_field(row, p, disk);
     }
