@@ -304,6 +304,9 @@ bool play(answer_reader& input, int count) {
         ++moves;
         prompt.count_up();
         if (shown) {
+          // (The disk asked for again, rather than kept from the move: kept,
+          // it costs every move of a game too large to draw about 6
+          // instructions, by the compiler's choice of registers.)
           shown->moved(pegs, from, to, pegs.top(to));
           shown->write();
         }
