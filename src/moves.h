@@ -54,9 +54,10 @@ void for_each_move(char source, char destination, char spare, int count,
     return;
   }
   constexpr std::size_t line_size = 7;  // "X to Y" and a line end
-  using move_line = std::array<char, line_size>;
+  // (Each line in 8 bytes, so that a line is found by one scaled index.)
+  using move_line = std::array<char, line_size + 1>;
   const auto make_line = [](char from, char to) {
-    return move_line{from, ' ', 't', 'o', ' ', to, '\n'};
+    return move_line{from, ' ', 't', 'o', ' ', to, '\n', '\0'};
   };
   // The two cycles as the lines of their steps: 0 to 2 for count - d even,
   // 3 to 5 for count - d odd.
@@ -96,7 +97,7 @@ void for_each_move(char source, char destination, char spare, int count,
     std::uint8_t& disk_step =
         step[static_cast<std::size_t>(std::countr_zero(k))];
     const move_line& line = lines[disk_step];
-    each_move(std::string_view(line.data(), line.size()), pegs[disk_step].from,
+    each_move(std::string_view(line.data(), line_size), pegs[disk_step].from,
               pegs[disk_step].to);
     disk_step = next_step[disk_step];
     if (k == last) {

@@ -300,14 +300,11 @@ bool play(answer_reader& input, int count) {
           write_refusal(pegs, why, from, to);
           break;
         }
-        pegs.move(from, to);
+        const int disk = pegs.move(from, to);
         ++moves;
         prompt.count_up();
         if (shown) {
-          // (The disk asked for again, rather than kept from the move: kept,
-          // it costs every move of a game too large to draw about 6
-          // instructions, by the compiler's choice of registers.)
-          shown->moved(pegs, from, to, pegs.top(to));
+          shown->moved(pegs, from, to, disk);
           shown->write();
         }
         if (pegs.solved()) {

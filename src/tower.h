@@ -82,10 +82,16 @@ class tower {
     std::uint64_t& taken_from = disks_[static_cast<std::size_t>(from)];
     // The top disk is the lowest bit set.
     const std::uint64_t disk = taken_from & (~taken_from + 1);
-    taken_from &= ~disk;
+    taken_from ^= disk;
     disks_[static_cast<std::size_t>(to)] |= disk;
     --heights_[static_cast<std::size_t>(from)];
     ++heights_[static_cast<std::size_t>(to)];
+    // A legal move takes a disk. Told so, the compiler counts the zeros
+    // without first testing for none, which it must allow for on a
+    // processor without a count that gives 64 for 0.
+    if (disk == 0) {
+      __builtin_unreachable();
+    }
     return std::countr_zero(disk) + 1;
   }
   // Whether every disk stands on C.
