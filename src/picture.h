@@ -72,6 +72,11 @@ class picture {
   [[nodiscard]] std::size_t start(std::size_t row) const {
     return row < c_top_ ? row * bare_row_ : end_ - to_end_[row];
   }
+  // Where C's field begins in row `row`, when every row before it shows
+  // C's bare peg (row <= c_top_).
+  [[nodiscard]] std::size_t last_field_start(std::size_t row) const {
+    return row * bare_row_ + 2 * step_;
+  }
   // Draws disk `disk` (0: none) in field `p`, A's or B's, of row `row`.
   void set_field(std::size_t row, peg p, int disk);
   // Draws disk `disk` in C's field of row c_top_ - 1, which shows the bare
@@ -167,8 +172,7 @@ inline void picture::lengthen(std::size_t line_end, std::size_t longer) {
 
 inline void picture::put_on_last(std::size_t row, int disk) {
   assert(row + 1 == c_top_);
-  // Every row before this one shows C's bare peg.
-  const std::size_t field = row * bare_row_ + 2 * step_;
+  const std::size_t field = last_field_start(row);
   const auto size = static_cast<std::size_t>(disk);
   lengthen(field + count_ + 1, size);
   picture_detail::copy_field(text_.data() + field, fields_[size].data(),
@@ -179,8 +183,7 @@ inline void picture::put_on_last(std::size_t row, int disk) {
 
 inline void picture::take_off_last(std::size_t row, int disk) {
   assert(row == c_top_);
-  // Every row before this one shows C's bare peg.
-  const std::size_t field = row * bare_row_ + 2 * step_;
+  const std::size_t field = last_field_start(row);
   const auto size = static_cast<std::size_t>(disk);
   lengthen(field + count_ + 1 + size, 0 - size);
   picture_detail::copy_field(text_.data() + field, fields_[0].data(),
@@ -191,7 +194,8 @@ inline void picture::take_off_last(std::size_t row, int disk) {
 void picture::moved(const tower& pegs, peg from, peg to, int disk) {
   // The disk left the height that `from` now has, and stands on `to` at
   // the height below the one `to` now has. At most one of the two is C,
-  // whose field is drawn in one place.
+  // whose field ends its row: a disk put on C or taken off it makes that
+  // row longer or shorter.
   using picture_detail::last_field;
   const std::size_t left = count_ - static_cast<std::size_t>(pegs.height(from));
   const std::size_t landed =
