@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "moves.h"
@@ -144,6 +145,38 @@ row_text too_small_line(int count) {
   return line;
 }
 
+too_small_text too_small_lines(int count, int columns, int rows) {
+  const row_text whole = too_small_line(count);
+  const auto width = static_cast<std::size_t>(std::max(columns, 0));
+  too_small_text text;
+  std::string_view rest = whole.view();
+  while (!rest.empty() && text.count < text.lines.size()) {
+    // The first word, cut at the width, and each next one that fits after
+    // a blank.
+    std::size_t end = std::min(rest.find(' '), rest.size());
+    std::size_t taken = std::min(end, width);
+    while (end < rest.size()) {
+      const std::size_t next = std::min(rest.find(' ', end + 1), rest.size());
+      if (next > width) {
+        break;
+      }
+      end = next;
+      taken = end;
+    }
+    text.lines[text.count++] << rest.substr(0, taken);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  if (text.count > static_cast<std::size_t>(std::max(rows, 0))) {
+    text = {};
+    row_text& needs = text.lines[0];
+    needs << "Needs " << static_cast<std::uint64_t>(columns_needed(count))
+          << 'x' << static_cast<std::uint64_t>(rows_needed(count)) << '.';
+    needs.resize(std::min(needs.size(), width));
+    text.count = 1;
+  }
+  return text;
+}
+
 namespace {
 
 // The terminal, through the platform.
@@ -151,7 +184,7 @@ class terminal_host {
  public:
   static std::int64_t now() { return platform::monotonic_now(); }
 
-  animation_event wait_until(std::int64_t deadline) {
+  animation_event wait_until(std::optional<std::int64_t> deadline) {
     switch (platform::wait_until(deadline)) {
       case platform::wake::deadline:
         return animation_event::deadline;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "moves.h"
@@ -159,8 +160,20 @@ row_text status_line(std::uint64_t number, std::uint64_t moves, peg from,
 // "Speed: S moves a second.", and the keys after it where they are read.
 row_text keys_line(std::uint32_t speed, bool keys);
 
-// The only line shown where the terminal is too small for `count` disks.
+// What a terminal too small for `count` disks is told, as one line.
 row_text too_small_line(int count);
+
+// too_small_line as the rows of a terminal `columns` wide and `rows` high
+// show it: broken at its blanks into lines that each fit the width (a word
+// wider than the terminal is cut), from row 1 down; or, where those lines
+// are more than the rows, the one line "Needs CxR.", cut at the width.
+// One line a word at most: the line has 13 words.
+inline constexpr std::size_t most_too_small_lines = 13;
+struct too_small_text {
+  std::array<row_text, most_too_small_lines> lines{};
+  std::size_t count = 0;
+};
+too_small_text too_small_lines(int count, int columns, int rows);
 
 // What ended a wait of the animation's host.
 enum class animation_event { deadline, keys, resized, resumed };
@@ -178,8 +191,9 @@ struct animated {
 // What it takes from outside comes from `host`: the terminal's own in
 // animate.cpp; a test gives one with a clock of its own. A Host has
 //   std::int64_t now();  nanoseconds on a monotonic clock;
-//   animation_event wait_until(std::int64_t deadline);  waits until now()
-//       reaches `deadline`, or something happens;
+//   animation_event wait_until(std::optional<std::int64_t> deadline);
+//       waits until now() reaches `deadline`, or something happens; with
+//       no deadline, until something happens, however long that takes;
 //   std::string_view keys();  the keys typed, after a wait that said so,
 //       each byte one key;
 //   platform::terminal_size size();  0 x 0 where it is unknown;
@@ -259,6 +273,7 @@ class screen {
   [[nodiscard]] std::string_view frame() const { return frame_.view(); }
 
  private:
+  static_assert(most_too_small_lines <= rows_needed(most_drawn));
   std::array<row_text, rows_needed(most_drawn)> shown_{};
   frame_text frame_;
   bool whole_ = false;
@@ -290,10 +305,17 @@ class animation {
     std::int64_t frame = 1;
     while (made_ < moves_) {
       const std::int64_t deadline = due(frame);
-      const animation_event woke = host_.wait_until(wake_at(deadline));
+      const std::optional<std::int64_t> until = wake_at(deadline);
+      const animation_event woke = host_.wait_until(until);
       const std::int64_t now = host_.now();
       if (!take(woke, now)) {
         return {made_, true};
+      }
+      if (!until) {
+        // Whatever came is drawn at the next frame's deadline, as every
+        // change is.
+        frame = next_frame(now);
+        continue;
       }
       if (now < deadline) {
         count_time(now);
@@ -305,30 +327,55 @@ class animation {
       }
       draw();
       // A late frame is drawn at once; the next is the next one not yet
-      // due (the division is rounded down, and so are the times it gives).
-      frame = (now - start_) * frames_a_second / nanoseconds_a_second;
-      while (due(frame) <= now) {
-        ++frame;
-      }
+      // due.
+      frame = next_frame(now);
     }
     return {made_, false};
   }
 
  private:
-  // When frame `number` is due.
+  // When frame `number` is due: number / 60 s after the start, rounded
+  // down. In whole seconds and the frames over them, so that no product
+  // overflows however long the animation stands still: the sum is at most
+  // the time of a clock reading and a frame.
   [[nodiscard]] std::int64_t due(std::int64_t number) const {
-    return start_ + number * nanoseconds_a_second / frames_a_second;
+    return start_ + number / frames_a_second * nanoseconds_a_second +
+           number % frames_a_second * nanoseconds_a_second / frames_a_second;
+  }
+
+  // The first frame due after `now` (a reading of the clock, which never
+  // goes back before start_).
+  [[nodiscard]] std::int64_t next_frame(std::int64_t now) const {
+    const std::int64_t gone = now - start_;
+    std::int64_t frame =
+        gone / nanoseconds_a_second * frames_a_second +
+        gone % nanoseconds_a_second * frames_a_second / nanoseconds_a_second;
+    // The division is rounded down, and so are the times due() gives.
+    while (due(frame) <= now) {
+      ++frame;
+    }
+    return frame;
   }
 
   [[nodiscard]] bool running() const { return !paused_ && !too_small(); }
 
   // When to wake for the frame due at `deadline`: then, or at the moment
   // the last move is made, which ends the animation without waiting for
-  // another frame.
-  [[nodiscard]] std::int64_t wake_at(std::int64_t deadline) const {
+  // another frame. While nothing moves, once a frame has shown what
+  // changed, at no time at all: only a key, a resize or a signal changes
+  // anything then.
+  [[nodiscard]] std::optional<std::int64_t> wake_at(
+      std::int64_t deadline) const {
     if (!running()) {
+      if (!changed_) {
+        return std::nullopt;
+      }
       return deadline;
     }
+    // A move's progress stays below one_move while moves are left (see
+    // count_time), so `left` is at most 4095 moves of one_move, 2^42 ns
+    // at most at the slowest: it cannot underflow, and the sum is a
+    // clock reading and 73 minutes at most.
     const std::uint64_t left = (moves_ - made_) * one_move - progress_;
     const std::int64_t finish =
         counted_ + static_cast<std::int64_t>((left + speed_ - 1) / speed_);
@@ -340,19 +387,22 @@ class animation {
     switch (woke) {
       case animation_event::keys:
         count_time(now);
+        changed_ = true;
         return take_keys(host_.keys());
       case animation_event::resized:
-        // Drawn whole: from the pegs to the one line of a small terminal,
-        // or back, or whatever the terminal did to the screen.
+        // Drawn whole: from the pegs to the lines of a small terminal, or
+        // back, or whatever the terminal did to the screen.
         count_time(now);
         read_size();
         whole_ = true;
+        changed_ = true;
         return true;
       case animation_event::resumed:
         // The time it was stopped is not counted.
         counted_ = std::max(counted_, now);
         read_size();
         enter_ = true;
+        changed_ = true;
         return true;
       case animation_event::deadline:
         return true;
@@ -379,11 +429,10 @@ class animation {
     return true;
   }
 
-  // The move in flight keeps the time it has gone, at the new speed.
-  void set_speed(std::uint32_t speed) {
-    progress_ = progress_ * speed / speed_;
-    speed_ = speed;
-  }
+  // The move in flight stays where it is, its progress as it stands, and
+  // goes on at the new speed from now on (the time up to now is counted
+  // at the old one before the key is taken).
+  void set_speed(std::uint32_t speed) { speed_ = speed; }
 
   void read_size() {
     size_ = host_.size();
@@ -403,9 +452,13 @@ class animation {
     if (until <= counted_) {
       return;
     }
-    if (running()) {
-      // An hour at most at once, so that the product cannot overflow: the
-      // moves of 12 disks take 4095 s at the slowest.
+    if (running() && made_ < moves_) {
+      // An hour at most at once, so that the sum cannot overflow: an hour
+      // of nanoseconds at the fastest is 3.6e18, and the progress below
+      // one_move before it, far below 2^64. The moves of 12 disks take
+      // 4095 s at the slowest; a longer wait is a clock gone wrong. Each
+      // move made takes one_move off, and the last one ends the counting,
+      // so the progress is below one_move again while moves are left.
       constexpr std::int64_t an_hour = 3600 * nanoseconds_a_second;
       const std::int64_t elapsed = std::min(until - counted_, an_hour);
       progress_ += static_cast<std::uint64_t>(elapsed) * speed_;
@@ -430,7 +483,12 @@ class animation {
   void draw() {
     screen_.begin(enter_, whole_);
     if (too_small()) {
-      screen_.row(1, too_small_line(count_).view(), size_.columns);
+      const too_small_text text =
+          too_small_lines(count_, size_.columns, size_.rows);
+      for (std::size_t line = 0; line < text.count; ++line) {
+        screen_.row(static_cast<int>(line) + 1, text.lines[line].view(),
+                    size_.columns);
+      }
     } else {
       const int step = step_at(progress_, steps_of(move_));
       for (int row = 1; row <= count_ + base_rows_below_pegs; ++row) {
@@ -450,6 +508,7 @@ class animation {
     }
     enter_ = false;
     whole_ = false;
+    changed_ = false;
   }
 
   Host& host_;
@@ -475,6 +534,8 @@ class animation {
   // The next frame switches to the alternate screen; draws every row.
   bool enter_ = true;
   bool whole_ = true;
+  // Something came (a key, a resize, a resume) that no frame has shown.
+  bool changed_ = false;
 };
 
 }  // namespace animate_detail

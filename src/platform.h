@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,9 +95,9 @@ std::string utf8_of_utf16(std::wstring_view units);
 // The terminal, for --animate.
 
 // True when standard output can show the animation: on POSIX systems it is
-// a terminal and TERM is set and is not "dumb"; on Windows it is a console
-// that takes ENABLE_VIRTUAL_TERMINAL_PROCESSING, which this switches on
-// (and restore_terminal off again).
+// a terminal and TERM is set, not empty and not "dumb"; on Windows it is a
+// console that takes ENABLE_VIRTUAL_TERMINAL_PROCESSING, which this
+// switches on (and restore_terminal off again).
 bool can_animate();
 
 // True when standard input is a terminal (on Windows, a console), whose
@@ -150,13 +151,14 @@ enum class wake {
 };
 
 // Waits, without using the processor, until monotonic_now() reaches
-// `deadline`, a key comes (when keys were taken), or a signal. On SIGINT,
+// `deadline` (with none, without a time-out at all), a key comes (when keys
+// were taken), or a signal. On SIGINT,
 // SIGTERM, SIGHUP or SIGQUIT it restores the terminal and ends the program
 // by that signal, so that whoever started it sees it. On SIGTSTP it
 // restores the terminal and stops; once continued (or at once, where the
 // system drops the stop), it takes the terminal again and returns resumed,
 // as after a SIGCONT alone. An interrupted wait is waited again.
-wake wait_until(std::int64_t deadline);
+wake wait_until(std::optional<std::int64_t> deadline);
 
 }  // namespace hanoi::platform
 

@@ -2,6 +2,7 @@
 // BSDs.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -221,11 +223,25 @@ void stop_here() {
   (void)take_terminal(keys);
 }
 
+// True when wait_until can wait on `fd`: with poll(2), a descriptor of any
+// number, however many were left open by whoever started the program; on
+// macOS, whose poll(2) reports POLLNVAL at once for a terminal, with
+// select(2), whose fd_set holds the descriptors below FD_SETSIZE alone.
+bool can_wait_on(int fd) {
+#if defined(__APPLE__)
+  return fd < FD_SETSIZE;
+#else
+  (void)fd;
+  return true;
+#endif
+}
+
 }  // namespace
 
 bool can_animate() {
+  // An empty TERM is no type, as unset.
   const char* const term = std::getenv("TERM");
-  return ::isatty(standard_output) == 1 && term != nullptr &&
+  return ::isatty(standard_output) == 1 && term != nullptr && *term != '\0' &&
          std::string_view(term) != "dumb";
 }
 
@@ -249,6 +265,9 @@ std::int64_t monotonic_now() {
 int take_terminal(bool keys) {
   if (const int error = open_signal_pipe(); error != 0) {
     return error;
+  }
+  if (!can_wait_on(signal_pipe[0])) {
+    return EMFILE;
   }
   terminal.keys = keys;
   if (keys) {
@@ -343,16 +362,22 @@ std::optional<wake> take_noted_signals() {
   return std::nullopt;
 }
 
-// The fd_set macros, each in a function of its own: they expand into more
-// than they say.
+#if defined(__APPLE__)
+
+// select(2) there (see can_wait_on). The fd_set macros, each in a function
+// of its own: they expand into more than they say.
 void watch(fd_set& set, int fd) { FD_SET(fd, &set); }
 bool is_ready(const fd_set& set, int fd) { return FD_ISSET(fd, &set); }
 
-// Waits with select(2) until `deadline`, the signal pipe or, when keys were
-// taken, standard input is ready; returns select's count, and which of the
-// two is ready in `signals` and `keys`.
-int select_until(std::int64_t deadline, bool& signals, bool& keys) {
-  timeval timeout = time_until(deadline);
+// Waits until `deadline` (with none, for as long as it takes), the signal
+// pipe or, when keys were taken, standard input is ready; returns how many
+// are ready, and which in `signals` and `keys`.
+int wait_for_signals_or_keys(std::optional<std::int64_t> deadline,
+                             bool& signals, bool& keys) {
+  timeval timeout{};
+  if (deadline) {
+    timeout = time_until(*deadline);
+  }
   fd_set ready;
   FD_ZERO(&ready);
   watch(ready, signal_pipe[0]);
@@ -361,19 +386,58 @@ int select_until(std::int64_t deadline, bool& signals, bool& keys) {
     watch(ready, standard_input);
     last = std::max(last, standard_input);
   }
-  const int count = ::select(last + 1, &ready, nullptr, nullptr, &timeout);
+  const int count = ::select(last + 1, &ready, nullptr, nullptr,
+                             deadline ? &timeout : nullptr);
   signals = count > 0 && is_ready(ready, signal_pipe[0]);
   keys = count > 0 && terminal.keys && is_ready(ready, standard_input);
   return count;
 }
 
+#else
+
+// poll(2)'s time-out: the milliseconds until `deadline`, rounded up as
+// time_until rounds, and at most what an int holds (24 days), after which
+// the caller waits again.
+int milliseconds_until(std::int64_t deadline) {
+  const timeval left = time_until(deadline);
+  constexpr std::int64_t milliseconds_a_second = 1'000;
+  constexpr std::int64_t microseconds_a_millisecond = 1'000;
+  const std::int64_t milliseconds =
+      static_cast<std::int64_t>(left.tv_sec) * milliseconds_a_second +
+      (left.tv_usec + microseconds_a_millisecond - 1) /
+          microseconds_a_millisecond;
+  return static_cast<int>(
+      std::min<std::int64_t>(milliseconds, std::numeric_limits<int>::max()));
+}
+
+// Waits until `deadline` (with none, for as long as it takes), the signal
+// pipe or, when keys were taken, standard input is ready; returns how many
+// are ready, and which in `signals` and `keys`. A descriptor that has
+// failed or ended counts as ready.
+int wait_for_signals_or_keys(std::optional<std::int64_t> deadline,
+                             bool& signals, bool& keys) {
+  std::array<pollfd, 2> watched{};
+  watched[0] = {signal_pipe[0], POLLIN, 0};
+  watched[1] = {standard_input, POLLIN, 0};
+  const nfds_t count = terminal.keys ? 2 : 1;
+  constexpr int no_time_out = -1;
+  const int ready =
+      ::poll(watched.data(), count,
+             deadline ? milliseconds_until(*deadline) : no_time_out);
+  signals = ready > 0 && watched[0].revents != 0;
+  keys = ready > 0 && terminal.keys && watched[1].revents != 0;
+  return ready;
+}
+
+#endif
+
 }  // namespace
 
-wake wait_until(std::int64_t deadline) {
+wake wait_until(std::optional<std::int64_t> deadline) {
   for (;;) {
     bool signals = false;
     bool keys = false;
-    const int count = select_until(deadline, signals, keys);
+    const int count = wait_for_signals_or_keys(deadline, signals, keys);
     if (count < 0 && errno == EINTR) {
       continue;
     }
@@ -381,6 +445,11 @@ wake wait_until(std::int64_t deadline) {
       return wake::failed;
     }
     if (count == 0) {
+      // A time-out short of the deadline (the longest poll(2) takes) is
+      // waited again.
+      if (deadline && monotonic_now() < *deadline) {
+        continue;
+      }
       return wake::deadline;
     }
     if (!signals) {

@@ -381,21 +381,36 @@ bool read_console_input(bool& resized) {
   return true;
 }
 
+// The milliseconds WaitForMultipleObjects is to wait until `deadline`:
+// rounded up, so that the wait never ends just short of it, and short of
+// INFINITE (49 days), after which the caller waits again; 0 once it is
+// past. INFINITE where there is none.
+DWORD milliseconds_until(std::optional<std::int64_t> deadline) {
+  if (!deadline) {
+    return INFINITE;
+  }
+  constexpr std::int64_t nanoseconds_a_millisecond = 1'000'000;
+  const std::int64_t left = *deadline - monotonic_now();
+  if (left <= 0) {
+    return 0;
+  }
+  constexpr std::int64_t longest = INFINITE - 1;
+  return static_cast<DWORD>(std::min(
+      (left + nanoseconds_a_millisecond - 1) / nanoseconds_a_millisecond,
+      longest));
+}
+
 }  // namespace
 
-wake wait_until(std::int64_t deadline) {
-  constexpr std::int64_t nanoseconds_a_millisecond = 1'000'000;
+wake wait_until(std::optional<std::int64_t> deadline) {
   for (;;) {
     if (console.keys_size > 0) {
       return wake::keys;
     }
-    const std::int64_t left = deadline - monotonic_now();
-    if (left <= 0) {
+    const DWORD milliseconds = milliseconds_until(deadline);
+    if (milliseconds == 0) {
       return wake::deadline;
     }
-    // Rounded up, so that the wait never ends just short of the deadline.
-    const auto milliseconds = static_cast<DWORD>(
-        (left + nanoseconds_a_millisecond - 1) / nanoseconds_a_millisecond);
     std::array<HANDLE, 2> handles{console.control, handle_of(standard_input)};
     const DWORD count = console.keys ? 2 : 1;
     const DWORD woke =

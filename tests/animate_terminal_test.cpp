@@ -4,6 +4,7 @@
 // terminal resized, and signals sent.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,10 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -207,8 +212,9 @@ TEST(AnimateElsewhere, OnAPipeWritesWhatDrawWrites) {
   }
 }
 
-// Without TERM, or with TERM=dumb, a terminal gets --draw's bytes too
-// (their line ends as the terminal sends them: CR LF), with no waiting.
+// Without TERM, with TERM empty or TERM=dumb, a terminal gets --draw's
+// bytes too (their line ends as the terminal sends them: CR LF), with no
+// waiting.
 // `text` with its line ends as a terminal sends them: CR LF.
 std::string as_sent(std::string text) {
   for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;
@@ -220,7 +226,7 @@ std::string as_sent(std::string text) {
 
 TEST(AnimateElsewhere, ATerminalWithoutItsTypeGetsWhatDrawWrites) {
   const std::string expected = as_sent(drawn(2));
-  for (const std::string term : {"TERM", "TERM=dumb"}) {
+  for (const std::string term : {"TERM", "TERM=", "TERM=dumb"}) {
     child hanoi({.output = output_to::terminal,
                  .arguments = {"--animate"},
                  .environment = {term},
@@ -316,10 +322,20 @@ TEST(AnimateTerminal, TheKeysDoWhatTheySay) {
 TEST(AnimateTerminal, ATerminalTooSmallSaysSoAndWaits) {
   child hanoi(animated({"--animate", "--speed=4"}, 24, 24));
   std::size_t seen = start(hanoi, 3);
-  // The line, cut at the width, and nothing moving.
+  // The line broken at its blanks to fit the width, and nothing moving.
   hanoi.read_for(300ms);
   screen_model screen = screen_of(hanoi);
-  EXPECT_EQ(screen.row(1), "The terminal is too smal");
+  EXPECT_EQ(screen.row(1), "The terminal is too");
+  EXPECT_EQ(screen.row(2), "small: the pegs need 25");
+  EXPECT_EQ(screen.row(3), "columns and 10 rows.");
+  EXPECT_EQ(screen.row(4), "");
+  // Too few rows for the lines: the one line of the size.
+  hanoi.resize(24, 2);
+  seen = hanoi.read_until("Needs 25x10.", seen);
+  hanoi.read_for(100ms);
+  screen = screen_of(hanoi);
+  EXPECT_EQ(screen.row(1), "Needs 25x10.");
+  EXPECT_EQ(screen.row(2), "");
   EXPECT_EQ(hanoi.out().find("Move 1"), std::string::npos);
   hanoi.resize(80, 24);
   seen = hanoi.read_until("Move 1 of 7: A to C", seen);
@@ -382,6 +398,145 @@ TEST(AnimateTerminal, ASuspendThatCannotStopGoesOn) {
   hanoi.send("0\n");
   EXPECT_TRUE(exited_with(hanoi.finish(), 0));
 }
+
+// A parent that leaks descriptors: 3 to 1100 open, more than an fd_set
+// holds (FD_SETSIZE, 1024 on Linux). The animation runs all the same, its
+// keys read.
+TEST(AnimateTerminal, RunsWithAThousandDescriptorsOpen) {
+  constexpr int last = 1100;
+  rlimit files{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  if (files.rlim_max != RLIM_INFINITY && files.rlim_max <= last) {
+    GTEST_SKIP() << "at most " << files.rlim_max
+                 << " descriptors may be open here";
+  }
+  hanoi_test::child_options options = animated({"--animate", "--speed=2"});
+  options.open_descriptors_up_to = last;
+  options.time_limit = 10s;
+  child hanoi(options);
+  std::size_t seen = start(hanoi, 3);
+  hanoi.send(" ");
+  seen = hanoi.read_until("(paused)", seen);
+  hanoi.send(" ++++++++++");
+  hanoi.read_until("Moved 3 disks to C in 7 moves.\r\n", seen);
+  hanoi.send("0\n");
+  const outcome result = hanoi.finish();
+  EXPECT_TRUE(exited_with(result, 0)) << result.wait_status << result.err;
+  EXPECT_EQ(result.err, "");
+}
+
+// The path of `program` in PATH; empty where it is in none of its folders.
+std::string program_on_path(const std::string& program) {
+  const char* const path = std::getenv("PATH");
+  std::string_view folders = path == nullptr ? "" : path;
+  while (!folders.empty()) {
+    const std::size_t end = std::min(folders.find(':'), folders.size());
+    const std::string candidate =
+        std::string(folders.substr(0, end)) + "/" + program;
+    if (end > 0 && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    folders.remove_prefix(std::min(end + 1, folders.size()));
+  }
+  return {};
+}
+
+// A file of the test's own, removed at the end.
+class temporary_file {
+ public:
+  temporary_file() {
+    std::string name =
+        (std::filesystem::temp_directory_path() / "hanoi-test-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0) {
+      ::close(fd);
+      path_ = name;
+    }
+  }
+  ~temporary_file() {
+    if (!path_.empty()) {
+      std::remove(path_.c_str());
+    }
+  }
+  temporary_file(const temporary_file&) = delete;
+  temporary_file& operator=(const temporary_file&) = delete;
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct standing_case {
+  const char* name;
+  unsigned short columns;
+  std::string key;    // what makes it stand, typed after the first frame
+  std::string shown;  // what the frame that shows it writes
+};
+
+const standing_case standing_cases[] = {
+    {"Paused", 80, " ", "(paused)"},
+    {"TooSmall", 24, "", "columns and 10 rows."},
+};
+
+class StandingStill : public testing::TestWithParam<standing_case> {};
+
+// Standing still, once the frame that shows it is drawn, the program waits
+// without a time-out: 2 s later it has made at most 5 system calls (where
+// it used to wake 60 times a second), the last of them reading the key.
+// Counted with strace, which writes a line for each call.
+TEST_P(StandingStill, MakesNoSystemCallUntilAKey) {
+  const standing_case& c = GetParam();
+  const std::string strace = program_on_path("strace");
+  if (strace.empty()) {
+    const char* const required = std::getenv("HANOI_REQUIRE_TOOLS");
+    if (required != nullptr && std::string_view(required) == "1") {
+      FAIL() << "not found: strace; this test needs it "
+                "(HANOI_REQUIRE_TOOLS=1)";
+    }
+    GTEST_SKIP() << "not found: strace; this test is skipped";
+  }
+  const temporary_file trace;
+  ASSERT_FALSE(trace.path().empty());
+  hanoi_test::child_options options =
+      animated({"--animate", "--speed=1"}, c.columns);
+  options.run_under = {strace, "-o", trace.path(), "-s", "4096"};
+  child hanoi(options);
+  std::size_t seen = start(hanoi, 3);
+  hanoi.send(c.key);
+  seen = hanoi.read_until(c.shown, seen);
+  hanoi.read_for(2s);
+  hanoi.send("q");
+  hanoi.read_until(" of 7 moves.\r\n", seen);
+  hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(hanoi.finish(), 0));
+
+  std::ifstream lines(trace.path());
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(lines, line);) {
+    // Signals and the end of the process are no calls.
+    if (!line.starts_with("---") && !line.starts_with("+++")) {
+      calls.push_back(line);
+    }
+  }
+  const auto frame =
+      std::find_if(calls.rbegin(), calls.rend(), [&c](const std::string& call) {
+        return call.starts_with("write(1, ") &&
+               call.find(c.shown) != std::string::npos;
+      });
+  ASSERT_NE(frame, calls.rend()) << "no frame that shows " << c.shown;
+  const auto key =
+      std::find_if(frame.base(), calls.end(), [](const std::string& call) {
+        return call.starts_with("read(0, \"q\"");
+      });
+  ASSERT_NE(key, calls.end()) << "the key was not read";
+  EXPECT_LE(key - frame.base() + 1, 5) << "the calls after the frame:\n"
+                                       << *frame.base() << "\n...\n"
+                                       << *(key - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnimateTerminal, StandingStill,
+                         testing::ValuesIn(standing_cases),
+                         hanoi_test::row_name{});
 
 struct signal_case {
   const char* name;

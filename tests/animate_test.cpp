@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -212,16 +213,19 @@ TEST(Animate, TheLinesSayWhatTheySay) {
 constexpr std::int64_t second = 1'000'000'000;
 constexpr std::int64_t frame_time = second / 60;
 
-// Something that happens to the terminal at a time: keys typed, or a new
-// size.
+// Something that happens to the terminal at a time: keys typed, a new
+// size, or (with `resumed`) the program going on after a stop.
 struct happening {
   std::int64_t at;
   std::string keys;
   hanoi::platform::terminal_size size{};
+  bool resumed = false;
 };
 
 // A terminal whose clock moves only when the loop waits: to the deadline,
-// or to the next happening before it. Every frame is kept with its time.
+// or to the next happening before it (with no deadline, to the next
+// happening, however far). Every frame is kept with its time, and every
+// wait with its deadline.
 class test_terminal {
  public:
   explicit test_terminal(std::deque<happening> script = {},
@@ -230,12 +234,35 @@ class test_terminal {
 
   [[nodiscard]] std::int64_t now() const { return clock_; }
 
-  animation_event wait_until(std::int64_t deadline) {
-    EXPECT_GE(deadline, clock_) << "a wait for a time already passed";
+  animation_event wait_until(std::optional<std::int64_t> until) {
+    waits_.push_back({clock_, until});
+    // Far more than any test's animation waits: a loop that goes round
+    // without end is stopped.
+    constexpr std::size_t most_waits = 100'000;
+    if (!until && script_.empty()) {
+      ADD_FAILURE() << "a wait without end, at " << clock_;
+      keys_ = "q";
+      return animation_event::keys;
+    }
+    if (waits_.size() > most_waits) {
+      ADD_FAILURE() << "more than " << most_waits << " waits, at " << clock_;
+      keys_ = "q";
+      return animation_event::keys;
+    }
+    const std::int64_t deadline = until.value_or(script_.front().at);
+    if (deadline < clock_) {
+      ADD_FAILURE() << "a wait at " << clock_ << " until " << deadline
+                    << ", a time already passed";
+      keys_ = "q";
+      return animation_event::keys;
+    }
     if (!script_.empty() && script_.front().at <= deadline) {
       const happening next = script_.front();
       script_.pop_front();
       clock_ = std::max(clock_, next.at);
+      if (next.resumed) {
+        return animation_event::resumed;
+      }
       if (next.keys.empty()) {
         size_ = next.size;
         return animation_event::resized;
@@ -262,6 +289,11 @@ class test_terminal {
     std::string bytes;
   };
   [[nodiscard]] const std::vector<frame>& frames() const { return frames_; }
+  struct wait {
+    std::int64_t at;
+    std::optional<std::int64_t> deadline;
+  };
+  [[nodiscard]] const std::vector<wait>& waits() const { return waits_; }
 
  private:
   std::int64_t clock_ = 0;
@@ -270,6 +302,7 @@ class test_terminal {
   hanoi::platform::terminal_size size_;
   std::string keys_;
   std::vector<frame> frames_;
+  std::vector<wait> waits_;
 };
 
 animated animate(test_terminal& terminal, int count, std::uint32_t speed) {
@@ -397,6 +430,275 @@ TEST(AnimateLoop, TheSpeedKeysKeepTheirBounds) {
   EXPECT_NE(all_frames(slow).find("Speed: 1 move a second."),
             std::string::npos);
   EXPECT_EQ(all_frames(slow).find("Speed: 0"), std::string::npos);
+}
+
+// --- The keys of speed, and the clock's sums ---------------------------
+
+struct speed_case {
+  const char* name;
+  int count;
+  std::uint32_t speed;
+  std::vector<happening> script;
+  std::int64_t end;  // when the last move is made
+};
+
+// A change of speed keeps where the disk is: the time before it counts at
+// the old speed, the time after it at the new one. Paused, nothing moves.
+const speed_case speed_cases[] = {
+    // 0.6 of the move at 1 a second, the 0.4 left at 2: 0.2 s.
+    {"FasterLateInTheLastMove",
+     1,
+     1,
+     {{second * 6 / 10, "+"}},
+     second * 8 / 10},
+    // Half the move at 4 a second, the other half at 2: 0.25 s.
+    {"SlowerHalfwayThroughAMove", 1, 4, {{second / 8, "-"}}, second * 3 / 8},
+    // 0.6 of move 1 before the pause, 0.4 at 2 a second after it, then
+    // 6 moves at 2 a second.
+    {"FasterWhilePaused",
+     3,
+     1,
+     {{second * 6 / 10, " "}, {second * 8 / 10, "+"}, {second, " "}},
+     second * 12 / 10 + 3 * second},
+    {"SlowerWhilePaused",
+     3,
+     4,
+     {{second / 8, " "}, {second / 2, "-"}, {second, " "}},
+     second * 5 / 4 + 3 * second},
+    {"EveryKeyWhilePaused",
+     2,
+     2,
+     {{second / 4, " "}, {second / 2, "+-+-++--= "}},
+     // Half of move 1 at 2 a second, then at 4: 0.125 s, and 2 moves.
+     second / 2 + second / 8 + second / 2},
+};
+
+class SpeedKeys : public testing::TestWithParam<speed_case> {};
+
+TEST_P(SpeedKeys, KeepWhereTheDiskIs) {
+  const speed_case& c = GetParam();
+  test_terminal terminal({c.script.begin(), c.script.end()});
+  const animated result = animate(terminal, c.count, c.speed);
+  EXPECT_EQ(result.made, (std::uint64_t{1} << c.count) - 1);
+  EXPECT_FALSE(result.stopped);
+  EXPECT_EQ(terminal.now(), c.end);
+  // After the frame that shows the pause, and until one shows the status
+  // line without it, no frame draws a disk.
+  bool paused = false;
+  for (const auto& frame : terminal.frames()) {
+    if (frame.bytes.find("(paused)") != std::string::npos) {
+      paused = true;
+    } else if (frame.bytes.find("Move ") != std::string::npos) {
+      paused = false;
+    } else if (paused) {
+      EXPECT_EQ(frame.bytes.find('#'), std::string::npos)
+          << "the disk moved while paused, at " << frame.at << ": "
+          << frame.bytes;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnimateLoop, SpeedKeys, testing::ValuesIn(speed_cases),
+                         hanoi_test::row_name{});
+
+// A key of speed late in the moves, at the paces at either end and
+// between: what is left after the key goes at the new speed, so the last
+// move is made ceil((3 moves - at * S) / S') after it. The sanitizer build
+// sees any sum that overflows.
+TEST(AnimateLoop, ASpeedKeyLateInTheLastMoveEndsItInTime) {
+  for (const std::uint32_t speed : {1U, 3U, 7U, 1000U, 999'999U, 1'000'000U}) {
+    for (const char key : {'+', '-'}) {
+      const std::uint32_t changed = key == '+'
+                                        ? std::min(speed * 2, hanoi::fastest)
+                                        : std::max(speed / 2, hanoi::slowest);
+      // 3 moves: the key at a share of the last one's time.
+      const std::int64_t move = second / speed;
+      for (const std::int64_t share : {0, 1, 500, 999, 1000}) {
+        const std::int64_t at = 2 * move + move * share / 1000 - share / 1000;
+        SCOPED_TRACE(std::to_string(speed) + " a second, " + key + " at " +
+                     std::to_string(at));
+        test_terminal terminal({{at, std::string(1, key)}});
+        const animated result = animate(terminal, 2, speed);
+        EXPECT_EQ(result.made, 3U);
+        const std::int64_t left = 3 * second - at * speed;
+        EXPECT_EQ(terminal.now(), at + (left + changed - 1) / changed);
+      }
+    }
+  }
+}
+
+// --- Standing still ----------------------------------------------------
+
+// Checks the waits begun from `from` (a happening, or the start) until
+// `to` (the next one), while nothing moves: the first may wait for the
+// frame that shows what came, one frame's time at most; every later one
+// has no deadline, and there is one.
+void expect_waits_without_end(const test_terminal& terminal, std::int64_t from,
+                              std::int64_t to) {
+  SCOPED_TRACE("the waits from " + std::to_string(from) + " to " +
+               std::to_string(to));
+  std::vector<test_terminal::wait> waits;
+  for (const auto& wait : terminal.waits()) {
+    if (wait.at >= from && wait.at < to) {
+      waits.push_back(wait);
+    }
+  }
+  ASSERT_FALSE(waits.empty());
+  for (std::size_t i = 0; i < waits.size(); ++i) {
+    if (i == 0 && waits[i].deadline) {
+      EXPECT_LE(*waits[i].deadline, from + frame_time);
+      continue;
+    }
+    EXPECT_FALSE(waits[i].deadline.has_value())
+        << "a wait at " << waits[i].at << " until " << *waits[i].deadline;
+  }
+  EXPECT_FALSE(waits.back().deadline.has_value());
+}
+
+TEST(AnimateLoop, PausedItWaitsWithoutEndForAKeyOrAContinue) {
+  test_terminal terminal({{second, " "},
+                          {3 * second, "+"},
+                          {4 * second, "", {}, true},
+                          {5 * second, " "}});
+  animate(terminal, 3, 2);
+  expect_waits_without_end(terminal, second, 3 * second);
+  expect_waits_without_end(terminal, 3 * second, 4 * second);
+  expect_waits_without_end(terminal, 4 * second, 5 * second);
+  // Each change shown at the next frame's deadline: the pause (the key
+  // came with the frame due at 1 s), the new speed, and after the
+  // continue the screen whole.
+  const auto shown_at = [&terminal](std::int64_t from, const char* text) {
+    for (const auto& frame : terminal.frames()) {
+      if (frame.at >= from && frame.bytes.find(text) != std::string::npos) {
+        return frame.at;
+      }
+    }
+    return std::int64_t{-1};
+  };
+  EXPECT_EQ(shown_at(second, "(paused)"), second);
+  EXPECT_EQ(shown_at(3 * second, "Speed: 4 moves"), 3 * second + frame_time);
+  EXPECT_EQ(shown_at(4 * second, "\x1b[?1049h"), 4 * second + frame_time);
+  // 2 moves before the pause, the 5 others at 4 a second after it.
+  EXPECT_EQ(terminal.now(), 5 * second + 5 * second / 4);
+}
+
+TEST(AnimateLoop, TooSmallItWaitsWithoutEndForAKeyOrAResize) {
+  test_terminal terminal(
+      {{second, "+"}, {2 * second, "", {24, 24}}, {3 * second, "", {80, 24}}},
+      {80, 9});
+  animate(terminal, 3, 2);
+  expect_waits_without_end(terminal, 0, second);
+  expect_waits_without_end(terminal, second, 2 * second);
+  expect_waits_without_end(terminal, 2 * second, 3 * second);
+  EXPECT_EQ(terminal.now(), 3 * second + 7 * second / 4);
+}
+
+// --- The too-small lines -------------------------------------------------
+
+// The rows a frame writes, by number: each is the cursor put at its start,
+// its text, and the rest of the line erased.
+std::vector<std::string> rows_written(std::string_view frame) {
+  std::vector<std::string> rows;
+  const std::string_view erase = "\x1b[K";
+  for (std::size_t at = 0; (at = frame.find("\x1b[", at)) != frame.npos;) {
+    const std::size_t end = frame.find(";1H", at);
+    if (end == frame.npos || end - at > 5 ||
+        frame.find_first_not_of("0123456789", at + 2) != end) {
+      at += 2;
+      continue;
+    }
+    const auto row =
+        std::stoul(std::string(frame.substr(at + 2, end - at - 2)));
+    const std::size_t text = end + 3;
+    const std::size_t stop = frame.find(erase, text);
+    if (rows.size() < row) {
+      rows.resize(row);
+    }
+    rows[row - 1] = frame.substr(text, stop - text);
+    at = stop + erase.size();
+  }
+  return rows;
+}
+
+// What a terminal of `columns` by `rows` shows of the line: its words, a
+// blank between two, on as few lines as they fit (a word wider than the
+// terminal alone on its line and cut), or "Needs 79x19." cut.
+std::vector<std::string> model_too_small(int columns, int rows) {
+  const std::string line =
+      "The terminal is too small: the pegs need 79 columns and 19 rows.";
+  const auto width = static_cast<std::size_t>(columns);
+  std::vector<std::string> lines;
+  std::string current;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    std::size_t end = line.find(' ', start);
+    end = end == std::string::npos ? line.size() : end;
+    const std::string word = line.substr(start, end - start);
+    start = end + 1;
+    if (!current.empty() && current.size() + 1 + word.size() <= width) {
+      current += ' ' + word;
+      continue;
+    }
+    if (!current.empty()) {
+      lines.push_back(current);
+    }
+    current = word.substr(0, width);
+  }
+  lines.push_back(current);
+  if (lines.size() > static_cast<std::size_t>(rows)) {
+    return {std::string("Needs 79x19.").substr(0, width)};
+  }
+  return lines;
+}
+
+std::vector<std::string> lines_of(const hanoi::too_small_text& text) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < text.count; ++i) {
+    lines.emplace_back(text.lines[i].view());
+  }
+  return lines;
+}
+
+TEST(Animate, TheTooSmallLineIsBrokenAtItsBlanks) {
+  using lines = std::vector<std::string>;
+  EXPECT_EQ(lines_of(hanoi::too_small_lines(12, 18, 5)),
+            (lines{"The terminal is", "too small: the", "pegs need 79",
+                   "columns and 19", "rows."}));
+  EXPECT_EQ(lines_of(hanoi::too_small_lines(12, 18, 4)), lines{"Needs 79x19."});
+  EXPECT_EQ(lines_of(hanoi::too_small_lines(12, 40, 2)),
+            (lines{"The terminal is too small: the pegs need",
+                   "79 columns and 19 rows."}));
+  EXPECT_EQ(lines_of(hanoi::too_small_lines(12, 78, 1)),
+            lines{"The terminal is too small: the pegs need 79 columns and "
+                  "19 rows."});
+  EXPECT_EQ(lines_of(hanoi::too_small_lines(12, 7, 1)), lines{"Needs 7"});
+  // A word wider than the terminal is cut, alone on its line.
+  EXPECT_EQ(lines_of(hanoi::too_small_lines(1, 6, 19)),
+            (lines{"The", "termin", "is too", "small:", "the", "pegs", "need",
+                   "13", "column", "and 8", "rows."}));
+  EXPECT_EQ(lines_of(hanoi::too_small_lines(1, 6, 10)), lines{"Needs "});
+}
+
+// Every size from 1 x 1 to 80 x 19, for 12 disks: the first frame shows
+// the model's lines from row 1 down, and nothing else; 79 x 19 and more
+// show the pegs.
+TEST(AnimateLoop, ATerminalTooSmallShowsTheLinesThatFit) {
+  for (int columns = 1; columns <= 80; ++columns) {
+    for (int rows = 1; rows <= 19; ++rows) {
+      SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+      test_terminal terminal({{second, "q"}}, {columns, rows});
+      animate(terminal, 12, 2);
+      ASSERT_FALSE(terminal.frames().empty());
+      const std::vector<std::string> written =
+          rows_written(terminal.frames().front().bytes);
+      if (columns >= 79 && rows >= 19) {
+        ASSERT_EQ(written.size(), 19U);
+        EXPECT_EQ(written[17].substr(0, 15), "Move 1 of 4095:");
+        continue;
+      }
+      EXPECT_EQ(written, model_too_small(columns, rows));
+    }
+  }
 }
 
 }  // namespace

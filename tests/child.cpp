@@ -105,7 +105,7 @@ int open_input(const child_options& options) {
 }
 
 // Runs in the child after fork: only async-signal-safe calls until exec.
-[[noreturn]] void exec_hanoi(const child_options& options,
+[[noreturn]] void exec_hanoi(const child_options& options, const char* program,
                              const std::vector<char*>& argv,
                              const std::vector<char*>& envp, int in, int out,
                              int err) {
@@ -127,6 +127,17 @@ int open_input(const child_options& options) {
     ::dup2(out, STDOUT_FILENO);
   }
   ::dup2(err, STDERR_FILENO);
+  if (const int last = options.open_descriptors_up_to; last > STDERR_FILENO) {
+    rlimit files{};
+    const auto needed = static_cast<rlim_t>(last) + 1;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < needed) {
+      files.rlim_cur = std::min(needed, files.rlim_max);
+      (void)::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    for (int fd = STDERR_FILENO + 1; fd <= last; ++fd) {
+      (void)::dup2(STDERR_FILENO, fd);
+    }
+  }
   // A signal that dumps core (SIGQUIT, say) leaves no file behind.
   const rlimit no_core{0, 0};
   (void)::setrlimit(RLIMIT_CORE, &no_core);
@@ -142,7 +153,7 @@ int open_input(const child_options& options) {
   if (options.nonblocking_output) {
     set_nonblocking(STDOUT_FILENO);
   }
-  ::execve(hanoi_path, argv.data(), envp.data());
+  ::execve(program, argv.data(), envp.data());
   ::_exit(127);
 }
 
@@ -264,8 +275,11 @@ child::child(const child_options& options)
   err_fd_ = error[0];
 
   // Made before fork: the child may not allocate.
-  std::vector<std::string> words{"hanoi"};
+  std::vector<std::string> words = options.run_under;
+  words.emplace_back(options.run_under.empty() ? "hanoi" : hanoi_path);
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  const std::string program =
+      options.run_under.empty() ? hanoi_path : options.run_under.front();
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (std::string& word : words) {
@@ -297,7 +311,8 @@ child::child(const child_options& options)
     fail_system("fork");
   }
   if (pid_ == 0) {
-    exec_hanoi(options, argv, envp, child_in, child_out, error[1]);
+    exec_hanoi(options, program.c_str(), argv, envp, child_in, child_out,
+               error[1]);
   }
   if (terminal_ && options.keep_terminal_side) {
     terminal_side_ = ::fcntl(child_in, F_DUPFD_CLOEXEC, 0);

@@ -70,6 +70,14 @@ struct child_options {
   // Changes to the child's environment: "NAME=value" sets NAME, "NAME"
   // alone removes it.
   std::vector<std::string> environment = {};
+  // Descriptors 3 to this one open in the child, as a parent that leaks
+  // them leaves them (each a copy of its standard error), the limit of
+  // open files raised to take them where the hard limit allows; 0 for
+  // none.
+  int open_descriptors_up_to = 0;
+  // A program that runs hanoi, its path and arguments before hanoi's path
+  // (strace, say); empty for none. The child's pid is then that program's.
+  std::vector<std::string> run_under = {};
   // How long the child may take; past it the test fails and the child is
   // killed. Tests that expect an answer at once set a shorter one, so that
   // a program that waits for the wrong thing fails them quickly.
