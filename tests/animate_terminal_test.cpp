@@ -426,6 +426,8 @@ TEST(AnimateTerminal, RunsWithAThousandDescriptorsOpen) {
 }
 
 // The path of `program` in PATH; empty where it is in none of its folders.
+// As for the script tests, only a regular file that may be run counts: one
+// hidden under /dev/null does not.
 std::string program_on_path(const std::string& program) {
   const char* const path = std::getenv("PATH");
   std::string_view folders = path == nullptr ? "" : path;
@@ -433,7 +435,8 @@ std::string program_on_path(const std::string& program) {
     const std::size_t end = std::min(folders.find(':'), folders.size());
     const std::string candidate =
         std::string(folders.substr(0, end)) + "/" + program;
-    if (end > 0 && ::access(candidate.c_str(), X_OK) == 0) {
+    if (end > 0 && std::filesystem::is_regular_file(candidate) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
       return candidate;
     }
     folders.remove_prefix(std::min(end + 1, folders.size()));
@@ -500,6 +503,8 @@ TEST_P(StandingStill, MakesNoSystemCallUntilAKey) {
   hanoi_test::child_options options =
       animated({"--animate", "--speed=1"}, c.columns);
   options.run_under = {strace, "-o", trace.path(), "-s", "4096"};
+  // The sanitizer build's leak check cannot run under a tracer.
+  options.environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   child hanoi(options);
   std::size_t seen = start(hanoi, 3);
   hanoi.send(c.key);
@@ -508,7 +513,8 @@ TEST_P(StandingStill, MakesNoSystemCallUntilAKey) {
   hanoi.send("q");
   hanoi.read_until(" of 7 moves.\r\n", seen);
   hanoi.send("0\n");
-  EXPECT_TRUE(exited_with(hanoi.finish(), 0));
+  const outcome result = hanoi.finish();
+  EXPECT_TRUE(exited_with(result, 0)) << result.wait_status << result.err;
 
   std::ifstream lines(trace.path());
   std::vector<std::string> calls;
