@@ -373,9 +373,9 @@ class animation {
       return deadline;
     }
     // A move's progress stays below one_move while moves are left (see
-    // count_time), so `left` is at most 4095 moves of one_move, 2^42 ns
-    // at most at the slowest: it cannot underflow, and the sum is a
-    // clock reading and 73 minutes at most.
+    // count_time), so `left` cannot underflow: it is at most 4095 times
+    // one_move, under 2^42, and what it leaves to wait is 4095 s at most
+    // (at the slowest), so the sum is a clock reading and 69 minutes.
     const std::uint64_t left = (moves_ - made_) * one_move - progress_;
     const std::int64_t finish =
         counted_ + static_cast<std::int64_t>((left + speed_ - 1) / speed_);

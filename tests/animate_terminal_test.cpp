@@ -433,8 +433,7 @@ std::string program_on_path(const std::string& program) {
   std::string_view folders = path == nullptr ? "" : path;
   while (!folders.empty()) {
     const std::size_t end = std::min(folders.find(':'), folders.size());
-    const std::string candidate =
-        std::string(folders.substr(0, end)) + "/" + program;
+    std::string candidate = std::string(folders.substr(0, end)) + "/" + program;
     if (end > 0 && std::filesystem::is_regular_file(candidate) &&
         ::access(candidate.c_str(), X_OK) == 0) {
       return candidate;
@@ -458,7 +457,7 @@ class temporary_file {
   }
   ~temporary_file() {
     if (!path_.empty()) {
-      std::remove(path_.c_str());
+      (void)std::remove(path_.c_str());
     }
   }
   temporary_file(const temporary_file&) = delete;

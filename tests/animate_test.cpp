@@ -600,9 +600,10 @@ TEST(AnimateLoop, TooSmallItWaitsWithoutEndForAKeyOrAResize) {
 std::vector<std::string> rows_written(std::string_view frame) {
   std::vector<std::string> rows;
   const std::string_view erase = "\x1b[K";
-  for (std::size_t at = 0; (at = frame.find("\x1b[", at)) != frame.npos;) {
+  constexpr std::size_t none = std::string_view::npos;
+  for (std::size_t at = 0; (at = frame.find("\x1b[", at)) != none;) {
     const std::size_t end = frame.find(";1H", at);
-    if (end == frame.npos || end - at > 5 ||
+    if (end == none || end - at > 5 ||
         frame.find_first_not_of("0123456789", at + 2) != end) {
       at += 2;
       continue;
@@ -611,6 +612,10 @@ std::vector<std::string> rows_written(std::string_view frame) {
         std::stoul(std::string(frame.substr(at + 2, end - at - 2)));
     const std::size_t text = end + 3;
     const std::size_t stop = frame.find(erase, text);
+    if (stop == none) {
+      ADD_FAILURE() << "a row not ended: " << frame.substr(at);
+      break;
+    }
     if (rows.size() < row) {
       rows.resize(row);
     }
