@@ -9,7 +9,8 @@
 #             pipe) is refused with status 1, writing nothing; two files,
 #             NUL on both sides and two pipes are not.
 #   console   an unexpected argument shows as typed on a console, in
-#             UTF-16, whatever the console's code page.
+#             UTF-16, whatever the console's code page, and the message
+#             keeps its closing line end.
 # Usage: program_test.sh failures|same-file|console COMMAND...
 #   COMMAND is how to start the program (under Wine, say).
 set -euo pipefail
@@ -119,11 +120,13 @@ case $mode in
     grep -q '^A to C' "$tmp/out" || { echo "two pipes were refused"; exit 1; }
     ;;
   console)
-    # Standard error a console (Wine makes one of a pseudo-terminal): the
-    # characters show as themselves, whatever the console's code page, a
-    # long message's too, whose buffer ends cut a character. (Wine's
-    # console shows a character outside the Basic Multilingual Plane as
-    # two U+FFFD, so only characters inside it are tried.)
+    # Standard error a console (Wine makes one of a pseudo-terminal; the
+    # program's standard output is NUL, so that the console is standard
+    # error's): the characters show as themselves, whatever the console's
+    # code page, a long message's too, whose buffer ends cut a character,
+    # and the message ends with its line end. (Wine's console shows a
+    # character outside the Basic Multilingual Plane as two U+FFFD, so
+    # only characters inside it are tried.)
     if ! command -v script >/dev/null; then
       echo "script (util-linux) not found: this case is left out"
       exit 0
@@ -131,6 +134,7 @@ case $mode in
     long=$(for ((i = 100; i < 500; i++)); do printf '\xc3\xa9%d' "$i"; done)
     for argument in $'d\xc3\xa9j\xc3\xa0' $'\xe6\x97\xa5\xe6\x9c\xac' "$long"; do
       printf -v command '%q ' "$@" "$argument"
+      command+='>/dev/null'
       for attempt in 1 2; do
         LC_ALL=C.UTF-8 bounded script -q -e -c "$command" /dev/null \
           </dev/null >"$tmp/screen" 2>&1 || true
@@ -140,14 +144,30 @@ case $mode in
         ((attempt == 1)) && grep -qF "$sign" "$tmp/screen" || break
         echo "retried: $sign"
       done
+      # Wine's console draws what is written to it, hiding the cursor
+      # while it does; bytes that reach the terminal through a pipe bring
+      # no such sequence.
+      if ! grep -qF $'\x1b[?25l' "$tmp/screen"; then
+        echo "standard error was no console: the screen shows no drawing of one:"
+        od -c "$tmp/screen" | head -n 8
+        exit 1
+      fi
       # What the terminal shows, without the console's own sequences, a
-      # line that it drew again after a CR as it stands at the end, and
-      # the lines joined.
+      # line that it drew again after a CR as it stands at the end.
       sed $'s/\x1b\\[[0-9;?]*[A-Za-z]//g' "$tmp/screen" |
-        sed -e $'s/\r*$//' -e $'s/.*\r//' | tr -d '\n' >"$tmp/shown"
+        sed -e $'s/\r*$//' -e $'s/.*\r//' >"$tmp/lines"
+      # The lines joined, where the console broke a long one.
+      tr -d '\n' <"$tmp/lines" >"$tmp/shown"
       if ! grep -qF "unexpected argument '$argument'" "$tmp/shown"; then
         echo "on a console, '${argument:0:20}' showed as:"
         od -c "$tmp/screen" | head -n 8
+        exit 1
+      fi
+      # The message's last line, ended: the console got its last byte.
+      if [[ $(tail -n 1 "$tmp/lines") != "Try 'hanoi --help' for more information." ||
+        -n $(tail -c 1 "$tmp/lines") ]]; then
+        echo "on a console, the message ended otherwise:"
+        od -c "$tmp/screen" | tail -n 4
         exit 1
       fi
     done
