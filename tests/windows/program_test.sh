@@ -11,7 +11,12 @@
 #   console   an unexpected argument shows as typed on a console, in
 #             UTF-16, whatever the console's code page, and the message
 #             keeps its closing line end.
-# Usage: program_test.sh failures|same-file|console COMMAND...
+#   animate   --animate on a console, keys typed as a user types them:
+#             a key acts once, q stops the turn, the console's input is
+#             put back for the next question (what is typed there shows),
+#             and Ctrl-C ends the program as Ctrl-C ends a console program,
+#             the screen left first.
+# Usage: program_test.sh failures|same-file|console|animate COMMAND...
 #   COMMAND is how to start the program (under Wine, say).
 set -euo pipefail
 mode=$1
@@ -171,6 +176,79 @@ case $mode in
         exit 1
       fi
     done
+    ;;
+  animate)
+    # script (util-linux) gives the program a pseudo-terminal, of which
+    # Wine makes a console; what is written to script's input arrives as
+    # key events. Each key is sent once the screen shows what it answers.
+    if ! command -v script >/dev/null; then
+      echo "script (util-linux) not found: this case is left out"
+      exit 0
+    fi
+    mkfifo "$tmp/keys"
+    exec 3<>"$tmp/keys"
+    : >"$tmp/screen"
+    # The screen as text: Wine's console breaks what it passes on into
+    # lines of its own width, inside a sequence too, so the line ends go
+    # first and then the sequences, but for those that take the alternate
+    # screen and leave it, which show as <take> and <leave>. (The console
+    # also writes again some of what it has just written, so nothing is
+    # counted.)
+    shown() {
+      tr -d '\r\n' <"$tmp/screen" | sed -e $'s/\x1b\\[?1049h/<take>/g' \
+        -e $'s/\x1b\\[?1049l/<leave>/g' -e $'s/\x1b\\[[0-9;?]*[A-Za-z]//g'
+    }
+    # Waits until the screen shows the text $2 at least $1 times (at most
+    # 600 looks, some 30 s, less than the run's limit), and says so where
+    # it never does.
+    wait_for() {
+      local looks
+      for ((looks = 0; looks < 600; looks++)); do
+        (($(shown | grep -oF -- "$2" | wc -l) >= $1)) && return 0
+        sleep 0.05
+      done
+      echo "the screen never showed '$2' $1 times" >"$tmp/waited"
+      return 1
+    }
+    # The user: 3 disks, + once at the first move, q once the speed shows
+    # doubled, 4 disks at the next question, Ctrl-C at their first move
+    # (15 s before that turn would end by itself).
+    (
+      wait_for 1 'initially on A?' && printf '3\r' >&3 &&
+        wait_for 1 'Move 1 of 7' && printf '+' >&3 &&
+        wait_for 1 'Speed: 2 moves' && printf 'q' >&3 &&
+        wait_for 2 'initially on A?' && printf '4\r' >&3 &&
+        wait_for 1 'Move 1 of 15' && printf '\003' >&3
+    ) &
+    user=$!
+    printf -v command '%q ' "$@" --animate --speed=1
+    status=0
+    bounded_seconds=40
+    LC_ALL=C.UTF-8 bounded script -q -e -c "$command" /dev/null \
+      <&3 >"$tmp/screen" 2>&1 || status=$?
+    kill "$user" 2>/dev/null || true
+    wait "$user" 2>/dev/null || true
+    exec 3>&-
+    text=$(shown)
+    problems=()
+    [[ ! -s $tmp/waited ]] || problems+=("$(<"$tmp/waited")")
+    # STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX status keeps the
+    # low byte.
+    ((status == 0x3a)) || problems+=("exit status $status, not 58 (Ctrl-C)")
+    [[ $text != *'Speed: 4 moves'* ]] || problems+=("+ acted twice")
+    [[ $text == *'<take>'*'Move 1 of 7'*'<leave>'*'Stopped after'*'initially on A?'* ]] ||
+      problems+=("q did not stop the first turn, the screen left first")
+    [[ $text != *'Moved '* ]] || problems+=("a turn went on to its end")
+    [[ $text =~ 'initially on A?'' '?4 ]] ||
+      problems+=("the answer typed after the turn did not show")
+    [[ ${text##*<take>} == *'Move 1 of 15'*'<leave>'* ]] ||
+      problems+=("Ctrl-C did not leave the alternate screen first")
+    if ((${#problems[@]} > 0)); then
+      printf '%s\n' "${problems[@]}"
+      echo "the screen showed (its end):"
+      tail -c 600 "$tmp/screen" | od -c | tail -n 12
+      exit 1
+    fi
     ;;
   *)
     echo "usage: see the head of $0" >&2
