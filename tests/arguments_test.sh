@@ -92,15 +92,23 @@ expect 2 "$tmp/empty" "$tmp/extra" "$@" --help extra
 expect 2 "$tmp/empty" "$tmp/long" "$@" "$long"
 # The rows of data/arguments.txt, each argument a field of its own (a
 # field ends at each tab, so an empty last one is an empty argument).
+tab=$'\t'
 while IFS= read -r line; do
   [[ -z $line || $line == '#'* ]] && continue
-  readarray -td $'\t' fields < <(printf '%s\t' "$line")
+  fields=()
+  rest=$line$tab
+  while [[ -n $rest ]]; do
+    fields+=("${rest%%"$tab"*}")
+    rest=${rest#*"$tab"}
+  done
   row=${fields[0]} status=${fields[1]} out=${fields[2]} err=${fields[3]}
   arguments=()
   for field in "${fields[@]:4}"; do
     printf -v argument '%b' "$field"
     arguments+=("$argument")
   done
+  # Standard output as the table names it, which is the name of its file
+  # here: help, version, game, drawn, or empty for "-".
   if [[ $out == - ]]; then
     out=empty
   fi

@@ -67,7 +67,7 @@ if (($# > 0)); then
   bounded "$@" <&3 >/dev/null 2>"$tmp/said" || status=$?
   exec 3>&-
   ((status == 124)) || fail "the waiting program gave status $status, not 124"
-  group=${bounded_running[-1]}
+  group=${bounded_running[${#bounded_running[@]} - 1]}
   for ((tries = 0; tries < 200; tries++)); do
     kill -0 -- "-$group" 2>/dev/null || break
     sleep 0.05
