@@ -101,10 +101,14 @@ utf8_character decode_utf8(std::string_view bytes) {
 }
 
 // Characters that are valid UTF-8 and still shown escaped: the C1
-// controls, which a terminal may act on, and the bidirectional controls,
-// which reorder what is shown around them.
+// controls, which a terminal may act on, and the twelve bidirectional
+// controls (Unicode's Bidi_Control), which reorder what is shown around
+// them: the Arabic letter mark, the left-to-right and right-to-left marks,
+// the embeddings and overrides, and the isolates.
 bool is_hidden_control(char32_t code_point) {
   return (code_point >= U'\u0080' && code_point <= U'\u009f') ||
+         code_point == U'\u061c' || code_point == U'\u200e' ||
+         code_point == U'\u200f' ||
          (code_point >= U'\u202a' && code_point <= U'\u202e') ||
          (code_point >= U'\u2066' && code_point <= U'\u2069');
 }

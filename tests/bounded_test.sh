@@ -4,8 +4,10 @@
 # 124 within a few seconds; a file it writes stops at its size limit; it
 # reads the input it is given, in a subshell too; a command that met
 # Wine's own fault is retried, and no other; a bounded_logged step that
-# fails ends the script that runs it.
-# Usage: bounded_test.sh
+# fails ends the script that runs it. With a COMMAND (the program, under
+# Wine say), also: the program, waiting for input that never comes, is
+# killed at the limit, with nothing of its process group left.
+# Usage: bounded_test.sh [COMMAND...]
 set -euo pipefail
 here=$(dirname "$0")
 tmp=$(mktemp -d)
@@ -55,5 +57,24 @@ if grep -q after "$tmp/step"; then
   fail "the script went on after a failed bounded_logged step"
 fi
 grep -q 'failed: false' "$tmp/step" || fail "the failed step was not named"
+
+# The program itself, waiting on a pipe that is never written to.
+if (($# > 0)); then
+  mkfifo "$tmp/never"
+  exec 3<>"$tmp/never"
+  bounded_seconds=2
+  status=0
+  bounded "$@" <&3 >/dev/null 2>"$tmp/said" || status=$?
+  exec 3>&-
+  ((status == 124)) || fail "the waiting program gave status $status, not 124"
+  group=${bounded_running[${#bounded_running[@]} - 1]}
+  for ((tries = 0; tries < 200; tries++)); do
+    kill -0 -- "-$group" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 -- "-$group" 2>/dev/null; then
+    fail "processes of the killed program are left: $(pgrep -g "$group" | tr '\n' ' ')"
+  fi
+fi
 
 ((failures == 0)) && echo "every bound holds"

@@ -7,7 +7,8 @@
 # install and package check that every file is where it belongs, with
 # the modes Debian expects whatever the umask (folders 0755, files 0644,
 # the program 0755: both run with umask 002 here), and that the executable
-# plays a whole game: answer 2, then 0, compared byte for byte.
+# plays a whole game: answer 2, then 0, compared byte for byte; package
+# also that the package's description names every mode.
 # Usage: install_test.sh install|package|lintian BUILD_DIR SOURCE_DIR
 #          [BINDIR MANDIR DOCDIR]
 #   The folders are where the build installs, under the prefix, as CMake's
@@ -101,6 +102,15 @@ case $mode in
     gzip -dc "$tmp/root/usr/share/doc/hanoi/changelog.gz" |
       cmp - "$source/CHANGELOG.md"
     grep -q '^License: Expat$' "$tmp/root/usr/share/doc/hanoi/copyright"
+    # The description names every mode, not the move list alone.
+    dpkg-deb -f "$deb" Description >"$tmp/description"
+    for option in --draw --play --animate; do
+      grep -qF -- "$option" "$tmp/description" || {
+        echo "the package's description does not name $option:"
+        cat "$tmp/description"
+        exit 1
+      }
+    done
     plays_a_game "$tmp/root/usr/games/hanoi"
     ;;
   lintian)

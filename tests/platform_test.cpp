@@ -117,6 +117,13 @@ struct utf16_case {
 const utf16_case utf16_cases[] = {
     {"Ascii", {L'a', L'\''}, "a'"},
     {"TwoBytes", {wchar_t{0xe9}}, "\xc3\xa9"},
+    // Each boundary of the encoder, on both sides.
+    {"LastOfOneByte", {wchar_t{0x7f}}, "\x7f"},
+    {"FirstOfTwoBytes", {wchar_t{0x80}}, "\xc2\x80"},
+    {"LastOfTwoBytes", {wchar_t{0x7ff}}, "\xdf\xbf"},
+    {"FirstOfThreeBytes", {wchar_t{0x800}}, "\xe0\xa0\x80"},
+    {"LastOfThreeBytes", {wchar_t{0xffff}}, "\xef\xbf\xbf"},
+    {"FirstPair", {wchar_t{0xd800}, wchar_t{0xdc00}}, "\xf0\x90\x80\x80"},
     {"ThreeBytes",
      {wchar_t{0x65e5}, wchar_t{0x672c}},
      "\xe6\x97\xa5\xe6\x9c\xac"},
@@ -131,6 +138,13 @@ const utf16_case utf16_cases[] = {
     {"LowBeforeHigh",
      {wchar_t{0xdc00}, wchar_t{0xd800}},
      "\xed\xb0\x80\xed\xa0\x80"},
+    {"LowTwice",
+     {wchar_t{0xdc00}, wchar_t{0xdc00}},
+     "\xed\xb0\x80\xed\xb0\x80"},
+    // The unit just past the low surrogates is no low one.
+    {"HighBeforePastTheSurrogates",
+     {wchar_t{0xd800}, wchar_t{0xe000}},
+     "\xed\xa0\x80\xee\x80\x80"},
     {"Empty", {}, ""},
 };
 

@@ -561,14 +561,6 @@ std::string unexpected(const std::string& shown) {
   return "hanoi: unexpected argument '" + shown + "'\n" + usage_error_hint;
 }
 
-std::string wrong_speed(const std::string& shown) {
-  return "hanoi: --speed takes 1 to 1000000 moves a second, not '" + shown +
-         "'\n" + usage_error_hint;
-}
-
-const std::string speed_needs_a_number =
-    "hanoi: --speed needs a number of moves a second\n" + usage_error_hint;
-
 struct arguments_case {
   const char* name;
   std::vector<std::string> arguments;
@@ -583,20 +575,14 @@ const arguments_case arguments_cases[] = {
     {"HelpThenVersion", {"--help", "--version"}, 0, usage_line, ""},
     {"VersionThenHelp", {"--version", "--help"}, 0, version_line, ""},
     {"VersionTwice", {"--version", "--version"}, 0, version_line, ""},
-    {"HelpBeforeEndOfOptions", {"--help", "--"}, 0, usage_line, ""},
     {"HelpWinsOverDraw", {"--draw", "--help"}, 0, usage_line, ""},
     {"VersionWinsOverDraw", {"--version", "--draw"}, 0, version_line, ""},
-    {"DrawAfterEndOfOptions", {"--", "--draw"}, 2, "", unexpected("--draw")},
-    {"PlayAfterEndOfOptions", {"--", "--play"}, 2, "", unexpected("--play")},
     {"DrawAndMore", {"--draw", "x"}, 2, "", unexpected("x")},
     {"Count", {"5"}, 2, "", unexpected("5")},
     {"UnknownOption", {"-h"}, 2, "", unexpected("-h")},
     {"HelpAndMore", {"--help", "extra"}, 2, "", unexpected("extra")},
     {"VersionAndMore", {"--version", "extra"}, 2, "", unexpected("extra")},
     {"UnknownBeforeHelp", {"-x", "--help"}, 2, "", unexpected("-x")},
-    {"OptionAfterEndOfOptions", {"--", "--help"}, 2, "", unexpected("--help")},
-    {"OperandAfterEndOfOptions", {"--", "x"}, 2, "", unexpected("x")},
-    {"EndOfOptionsTwice", {"--", "--"}, 2, "", unexpected("--")},
     {"EmptyArgument", {""}, 2, "", unexpected("")},
     // Far longer than the line that standard error's message is put
     // together in: it still arrives whole.
@@ -619,52 +605,7 @@ const arguments_case arguments_cases[] = {
      "",
      unexpected(R"(a\nb\tc\033[0m\\d\r\177)")},
     {"Utf8", {"d\xc3\xa9j\xc3\xa0"}, 2, "", unexpected("d\xc3\xa9j\xc3\xa0")},
-    // --speed: refused where it stands, as an unexpected argument is.
-    {"SpeedLast", {"--animate", "--speed"}, 2, "", speed_needs_a_number},
-    {"SpeedLastBesideHelp", {"--help", "--speed"}, 2, "", speed_needs_a_number},
-    {"SpeedEmpty", {"--animate", "--speed="}, 2, "", wrong_speed("")},
-    {"SpeedEmptyArgument",
-     {"--animate", "--speed", ""},
-     2,
-     "",
-     wrong_speed("")},
-    {"SpeedZero", {"--animate", "--speed", "0"}, 2, "", wrong_speed("0")},
-    {"SpeedNegative", {"--animate", "--speed=-1"}, 2, "", wrong_speed("-1")},
-    {"SpeedTooFast",
-     {"--animate", "--speed", "1000001"},
-     2,
-     "",
-     wrong_speed("1000001")},
-    {"SpeedNotANumber", {"--animate", "--speed=2x"}, 2, "", wrong_speed("2x")},
-    {"SpeedWithABlank", {"--animate", "--speed= 2"}, 2, "", wrong_speed(" 2")},
-    {"SpeedWithASign", {"--animate", "--speed=+2"}, 2, "", wrong_speed("+2")},
-    {"SpeedPastAnyInteger",
-     {"--animate", "--speed=99999999999999999999"},
-     2,
-     "",
-     wrong_speed("99999999999999999999")},
-    {"SpeedShownEscaped",
-     {"--animate", "--speed=\t"},
-     2,
-     "",
-     wrong_speed("\\t")},
-    // --speed takes the next argument whatever it is.
-    {"SpeedTakesHelp",
-     {"--animate", "--speed", "--help"},
-     2,
-     "",
-     wrong_speed("--help")},
-    {"SpeedBeforeAnUnexpectedArgument",
-     {"--speed=0", "x"},
-     2,
-     "",
-     wrong_speed("0")},
     // Judged once all arguments are read, after --help and --version.
-    {"SpeedWithoutAnimate",
-     {"--speed=3"},
-     2,
-     "",
-     "hanoi: --speed is only for --animate\n" + usage_error_hint},
     {"AnimateWithPlay",
      {"--animate", "--play"},
      2,
@@ -675,21 +616,6 @@ const arguments_case arguments_cases[] = {
      0,
      usage_line,
      ""},
-    {"VersionInSpiteOfSpeedAlone",
-     {"--speed=3", "--version"},
-     0,
-     version_line,
-     ""},
-    {"AnimateAfterEndOfOptions",
-     {"--", "--animate"},
-     2,
-     "",
-     unexpected("--animate")},
-    {"SpeedAfterEndOfOptions",
-     {"--animate", "--", "--speed=2"},
-     2,
-     "",
-     unexpected("--speed=2")},
 };
 
 class Arguments : public testing::TestWithParam<arguments_case> {};
@@ -716,14 +642,6 @@ TEST_P(Arguments, AreAnsweredWithoutTouchingStandardInput) {
 INSTANTIATE_TEST_SUITE_P(CommandLine, Arguments,
                          testing::ValuesIn(arguments_cases),
                          hanoi_test::row_name{});
-
-// "--" ends the options and is no argument of its own: the dialogue runs.
-TEST(Arguments, EndOfOptionsAloneStartsTheDialogue) {
-  const outcome result = run_hanoi("2\n0\n", {.arguments = {"--"}});
-  EXPECT_EQ(result.out, turn(two) + last_turn);
-  EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(exited_with(result, 0));
-}
 
 // The usage text says what the program does and how it ends.
 TEST(Arguments, HelpNamesTheOptionsAndTheExitStatuses) {
@@ -783,6 +701,91 @@ std::string read_back(std::string_view shown,
   }
   return bytes;
 }
+
+std::string text_of_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(file.is_open()) << path;
+  return {std::istreambuf_iterator<char>(file),
+          std::istreambuf_iterator<char>()};
+}
+
+// The rows of data/arguments.txt: those answered without a dialogue, and
+// those taken, after which the dialogue plays the answers 2 and 0. Their
+// names live as long as the tables.
+struct argument_rows {
+  std::vector<arguments_case> answered;
+  std::vector<arguments_case> taken;
+};
+
+argument_rows rows_of_arguments_table() {
+  static std::deque<std::string> names;
+  const std::string data = std::string(source_dir) + "/tests/data/";
+  std::ifstream table(data + "arguments.txt");
+  EXPECT_TRUE(table.is_open());
+  argument_rows rows;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') {
+      continue;
+    }
+    // Every field, the empty ones included, ends at a tab.
+    std::vector<std::string> fields;
+    line += '\t';
+    for (std::size_t at = 0, tab = 0;
+         (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
+      fields.push_back(read_back(line.substr(at, tab - at), 2));
+    }
+    EXPECT_GE(fields.size(), 5U) << line;
+    names.push_back(fields[0]);
+    arguments_case row{names.back().c_str(),
+                       {fields.begin() + 4, fields.end()},
+                       std::stoi(fields[1]),
+                       "",
+                       ""};
+    const std::string& out = fields[2];
+    const std::string& err = fields[3];
+    if (err != "-") {
+      row.err = err + "\n" + (row.exit_status == 2 ? usage_error_hint : "");
+    }
+    if (out == "game" || out == "drawn") {
+      row.out =
+          text_of_file(data + (out == "game" ? "two_then_zero.txt"
+                                             : "drawn_two_then_zero.txt"));
+      rows.taken.push_back(row);
+      continue;
+    }
+    EXPECT_TRUE(out == "-" || out == "help" || out == "version") << line;
+    row.out = out == "help" ? usage_line : out == "version" ? version_line : "";
+    rows.answered.push_back(row);
+  }
+  EXPECT_FALSE(rows.answered.empty());
+  EXPECT_FALSE(rows.taken.empty());
+  return rows;
+}
+
+// Read once, when the first of the two tables is made.
+const argument_rows& arguments_table() {
+  static const argument_rows rows = rows_of_arguments_table();
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Arguments,
+                         testing::ValuesIn(arguments_table().answered),
+                         hanoi_test::row_name{});
+
+class TakenArguments : public testing::TestWithParam<arguments_case> {};
+
+// Taken, the arguments start the dialogue, which plays the answers whole.
+TEST_P(TakenArguments, StartTheDialogue) {
+  const arguments_case& c = GetParam();
+  const outcome result = run_hanoi("2\n0\n", {.arguments = c.arguments});
+  EXPECT_TRUE(exited_with(result, c.exit_status));
+  EXPECT_TRUE(same_text(result.out, c.out));
+  EXPECT_EQ(result.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TakenArguments,
+                         testing::ValuesIn(arguments_table().taken),
+                         hanoi_test::row_name{});
 
 // How hanoi shows `argument` in its usage error; "(no usage error)" when
 // it gives none.

@@ -9,8 +9,14 @@
 #             pipe) is refused with status 1, writing nothing; two files,
 #             NUL on both sides and two pipes are not.
 #   console   an unexpected argument shows as typed on a console, in
-#             UTF-16, whatever the console's code page.
-# Usage: program_test.sh failures|same-file|console COMMAND...
+#             UTF-16, whatever the console's code page, and the message
+#             keeps its closing line end.
+#   animate   --animate on a console, keys typed as a user types them:
+#             a key acts once, q stops the turn, the console's input is
+#             put back for the next question (what is typed there shows),
+#             and Ctrl-C ends the program as Ctrl-C ends a console program,
+#             the screen left first.
+# Usage: program_test.sh failures|same-file|console|animate COMMAND...
 #   COMMAND is how to start the program (under Wine, say).
 set -euo pipefail
 mode=$1
@@ -119,11 +125,13 @@ case $mode in
     grep -q '^A to C' "$tmp/out" || { echo "two pipes were refused"; exit 1; }
     ;;
   console)
-    # Standard error a console (Wine makes one of a pseudo-terminal): the
-    # characters show as themselves, whatever the console's code page, a
-    # long message's too, whose buffer ends cut a character. (Wine's
-    # console shows a character outside the Basic Multilingual Plane as
-    # two U+FFFD, so only characters inside it are tried.)
+    # Standard error a console (Wine makes one of a pseudo-terminal; the
+    # program's standard output is NUL, so that the console is standard
+    # error's): the characters show as themselves, whatever the console's
+    # code page, a long message's too, whose buffer ends cut a character,
+    # and the message ends with its line end. (Wine's console shows a
+    # character outside the Basic Multilingual Plane as two U+FFFD, so
+    # only characters inside it are tried.)
     if ! command -v script >/dev/null; then
       echo "script (util-linux) not found: this case is left out"
       exit 0
@@ -131,6 +139,7 @@ case $mode in
     long=$(for ((i = 100; i < 500; i++)); do printf '\xc3\xa9%d' "$i"; done)
     for argument in $'d\xc3\xa9j\xc3\xa0' $'\xe6\x97\xa5\xe6\x9c\xac' "$long"; do
       printf -v command '%q ' "$@" "$argument"
+      command+='>/dev/null'
       for attempt in 1 2; do
         LC_ALL=C.UTF-8 bounded script -q -e -c "$command" /dev/null \
           </dev/null >"$tmp/screen" 2>&1 || true
@@ -140,17 +149,106 @@ case $mode in
         ((attempt == 1)) && grep -qF "$sign" "$tmp/screen" || break
         echo "retried: $sign"
       done
+      # Wine's console draws what is written to it, hiding the cursor
+      # while it does; bytes that reach the terminal through a pipe bring
+      # no such sequence.
+      if ! grep -qF $'\x1b[?25l' "$tmp/screen"; then
+        echo "standard error was no console: the screen shows no drawing of one:"
+        od -c "$tmp/screen" | head -n 8
+        exit 1
+      fi
       # What the terminal shows, without the console's own sequences, a
-      # line that it drew again after a CR as it stands at the end, and
-      # the lines joined.
+      # line that it drew again after a CR as it stands at the end.
       sed $'s/\x1b\\[[0-9;?]*[A-Za-z]//g' "$tmp/screen" |
-        sed -e $'s/\r*$//' -e $'s/.*\r//' | tr -d '\n' >"$tmp/shown"
+        sed -e $'s/\r*$//' -e $'s/.*\r//' >"$tmp/lines"
+      # The lines joined, where the console broke a long one.
+      tr -d '\n' <"$tmp/lines" >"$tmp/shown"
       if ! grep -qF "unexpected argument '$argument'" "$tmp/shown"; then
         echo "on a console, '${argument:0:20}' showed as:"
         od -c "$tmp/screen" | head -n 8
         exit 1
       fi
+      # The message's last line, ended: the console got its last byte.
+      if [[ $(tail -n 1 "$tmp/lines") != "Try 'hanoi --help' for more information." ||
+        -n $(tail -c 1 "$tmp/lines") ]]; then
+        echo "on a console, the message ended otherwise:"
+        od -c "$tmp/screen" | tail -n 4
+        exit 1
+      fi
     done
+    ;;
+  animate)
+    # script (util-linux) gives the program a pseudo-terminal, of which
+    # Wine makes a console; what is written to script's input arrives as
+    # key events. Each key is sent once the screen shows what it answers.
+    if ! command -v script >/dev/null; then
+      echo "script (util-linux) not found: this case is left out"
+      exit 0
+    fi
+    mkfifo "$tmp/keys"
+    exec 3<>"$tmp/keys"
+    : >"$tmp/screen"
+    # The screen as text: Wine's console breaks what it passes on into
+    # lines of its own width, inside a sequence too, so the line ends go
+    # first and then the sequences, but for those that take the alternate
+    # screen and leave it, which show as <take> and <leave>. (The console
+    # also writes again some of what it has just written, so nothing is
+    # counted.)
+    shown() {
+      tr -d '\r\n' <"$tmp/screen" | sed -e $'s/\x1b\\[?1049h/<take>/g' \
+        -e $'s/\x1b\\[?1049l/<leave>/g' -e $'s/\x1b\\[[0-9;?]*[A-Za-z]//g'
+    }
+    # Waits until the screen shows the text $2 at least $1 times (at most
+    # 600 looks, some 30 s, less than the run's limit), and says so where
+    # it never does.
+    wait_for() {
+      local looks
+      for ((looks = 0; looks < 600; looks++)); do
+        (($(shown | grep -oF -- "$2" | wc -l) >= $1)) && return 0
+        sleep 0.05
+      done
+      echo "the screen never showed '$2' $1 times" >"$tmp/waited"
+      return 1
+    }
+    # The user: 3 disks, + once at the first move, q once the speed shows
+    # doubled, 4 disks at the next question, Ctrl-C at their first move
+    # (15 s before that turn would end by itself).
+    (
+      wait_for 1 'initially on A?' && printf '3\r' >&3 &&
+        wait_for 1 'Move 1 of 7' && printf '+' >&3 &&
+        wait_for 1 'Speed: 2 moves' && printf 'q' >&3 &&
+        wait_for 2 'initially on A?' && printf '4\r' >&3 &&
+        wait_for 1 'Move 1 of 15' && printf '\003' >&3
+    ) &
+    user=$!
+    printf -v command '%q ' "$@" --animate --speed=1
+    status=0
+    bounded_seconds=40
+    LC_ALL=C.UTF-8 bounded script -q -e -c "$command" /dev/null \
+      <&3 >"$tmp/screen" 2>&1 || status=$?
+    kill "$user" 2>/dev/null || true
+    wait "$user" 2>/dev/null || true
+    exec 3>&-
+    text=$(shown)
+    problems=()
+    [[ ! -s $tmp/waited ]] || problems+=("$(<"$tmp/waited")")
+    # STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX status keeps the
+    # low byte.
+    ((status == 0x3a)) || problems+=("exit status $status, not 58 (Ctrl-C)")
+    [[ $text != *'Speed: 4 moves'* ]] || problems+=("+ acted twice")
+    [[ $text == *'<take>'*'Move 1 of 7'*'<leave>'*'Stopped after'*'initially on A?'* ]] ||
+      problems+=("q did not stop the first turn, the screen left first")
+    [[ $text != *'Moved '* ]] || problems+=("a turn went on to its end")
+    [[ $text =~ 'initially on A?'' '?4 ]] ||
+      problems+=("the answer typed after the turn did not show")
+    [[ ${text##*<take>} == *'Move 1 of 15'*'<leave>'* ]] ||
+      problems+=("Ctrl-C did not leave the alternate screen first")
+    if ((${#problems[@]} > 0)); then
+      printf '%s\n' "${problems[@]}"
+      echo "the screen showed (its end):"
+      tail -c 600 "$tmp/screen" | od -c | tail -n 12
+      exit 1
+    fi
     ;;
   *)
     echo "usage: see the head of $0" >&2
