@@ -4,6 +4,7 @@
 // terminal resized, and signals sent.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -424,5 +427,101 @@ TEST_P(AnimationSignals, PutTheTerminalBackAndEndTheProgramByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Animate, AnimationSignals,
                          testing::ValuesIn(signal_cases),
                          hanoi_test::row_name{});
+
+// Waits until `pid` is held in a write(2), as a program whose terminal's
+// output is stopped (Ctrl-S) is; where the system does not say which call
+// a process is in, half a second.
+void wait_until_writing(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  if (std::ifstream(path).fail()) {
+    std::this_thread::sleep_for(500ms);
+    return;
+  }
+  for (int tries = 0; tries < 1000; ++tries) {
+    long call = -1;
+    std::ifstream(path) >> call;
+    if (call == SYS_write) {
+      return;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  ADD_FAILURE() << "hanoi never waited in write(2)";
+}
+
+struct late_signal_case {
+  const char* name;
+  int signal_number;
+  bool ends;  // it ends the program; otherwise it is dropped
+};
+
+const late_signal_case late_signal_cases[] = {
+    {"Interrupt", SIGINT, true},  {"Terminate", SIGTERM, true},
+    {"HangUp", SIGHUP, true},     {"Quit", SIGQUIT, true},
+    {"Continue", SIGCONT, false}, {"Resize", SIGWINCH, false},
+};
+
+class LateSignals : public testing::TestWithParam<late_signal_case> {};
+
+// A signal that comes after the animation's last wait, while the screen
+// is being put back: the output stopped with Ctrl-S holds the program in
+// the write that leaves the screen, after q has ended the loop. One that
+// ends the program ends it once the terminal is put back, with nothing
+// written after it; the others are dropped, and the next turn runs whole.
+TEST_P(LateSignals, AreTakenWhenTheTerminalIsPutBack) {
+  const late_signal_case& c = GetParam();
+  hanoi_test::child_options options = animated({"--animate", "--speed=1"});
+  options.time_limit = 10s;
+  child hanoi(options);
+  const std::string modes = hanoi.terminal_modes();
+  std::size_t seen = start(hanoi, 3);
+  hanoi.send("\x13q");
+  wait_until_writing(hanoi.pid());
+  ::kill(hanoi.pid(), c.signal_number);
+  hanoi.send("\x11");
+  seen = hanoi.read_until("\x1b[?1049l", seen);
+  EXPECT_EQ(hanoi.terminal_modes(), modes);
+  if (!c.ends) {
+    seen = hanoi.read_until("Stopped after 0 of 7 moves.\r\n", seen);
+    seen = hanoi.read_until(hanoi_test::prompt, seen);
+    hanoi.send("2\n");
+    seen = hanoi.read_until("\x1b[?1049h", seen);
+    hanoi.send("++++++++++");
+    seen = hanoi.read_until("Moved 2 disks to C in 3 moves.\r\n", seen);
+    hanoi.read_until(hanoi_test::prompt, seen);
+    hanoi.send("0\n");
+  }
+  const outcome result = hanoi.finish();
+  if (c.ends) {
+    EXPECT_TRUE(killed_by(result, c.signal_number)) << result.wait_status;
+    EXPECT_TRUE(result.out.ends_with("\x1b[?1049l")) << result.out;
+  } else {
+    EXPECT_TRUE(exited_with(result, 0)) << result.wait_status;
+  }
+  EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Animate, LateSignals,
+                         testing::ValuesIn(late_signal_cases),
+                         hanoi_test::row_name{});
+
+// The program as the session leader of its terminal, which closes in
+// mid-move: the kernel sends SIGHUP, which may come only after the wait
+// has found the terminal's end. It ends the program every time.
+TEST(AnimateTerminal, AClosedTerminalEndsTheProgramByAHangUp) {
+  for (int run = 1; run <= 20; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    hanoi_test::child_options options = animated({"--animate", "--speed=4"});
+    options.time_limit = 10s;
+    child hanoi(options);
+    std::size_t seen = start(hanoi, 3);
+    // The frame after the first: the disk on its way.
+    seen = hanoi.read_until("q stops.\x1b[K", seen);
+    hanoi.read_until("\x1b[", seen);
+    hanoi.hang_up();
+    const outcome result = hanoi.finish();
+    EXPECT_TRUE(killed_by(result, SIGHUP)) << result.wait_status;
+    EXPECT_EQ(result.err, "");
+  }
+}
 
 }  // namespace
