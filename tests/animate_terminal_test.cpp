@@ -464,7 +464,7 @@ class LateSignals : public testing::TestWithParam<late_signal_case> {};
 
 // A signal that comes after the animation's last wait, while the screen
 // is being put back: the output stopped with Ctrl-S holds the program in
-// the write that leaves the screen, after q has ended the loop. One that
+// the write that leaves the screen, once q has ended the loop. One that
 // ends the program ends it once the terminal is put back, with nothing
 // written after it; the others are dropped, and the next turn runs whole.
 TEST_P(LateSignals, AreTakenWhenTheTerminalIsPutBack) {
@@ -474,6 +474,9 @@ TEST_P(LateSignals, AreTakenWhenTheTerminalIsPutBack) {
   child hanoi(options);
   const std::string modes = hanoi.terminal_modes();
   std::size_t seen = start(hanoi, 3);
+  // Paused, so that no frame is on its way when the output stops.
+  hanoi.send(" ");
+  seen = hanoi.read_until("(paused)", seen);
   hanoi.send("\x13q");
   wait_until_writing(hanoi.pid());
   ::kill(hanoi.pid(), c.signal_number);
