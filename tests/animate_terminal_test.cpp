@@ -482,9 +482,10 @@ TEST_P(LateSignals, AreTakenWhenTheTerminalIsPutBack) {
   ::kill(hanoi.pid(), c.signal_number);
   hanoi.send("\x11");
   seen = hanoi.read_until("\x1b[?1049l", seen);
-  EXPECT_EQ(hanoi.terminal_modes(), modes);
   if (!c.ends) {
+    // Written once the terminal is put back (the screen is left first).
     seen = hanoi.read_until("Stopped after 0 of 7 moves.\r\n", seen);
+    EXPECT_EQ(hanoi.terminal_modes(), modes);
     seen = hanoi.read_until(hanoi_test::prompt, seen);
     hanoi.send("2\n");
     seen = hanoi.read_until("\x1b[?1049h", seen);
@@ -509,10 +510,19 @@ INSTANTIATE_TEST_SUITE_P(Animate, LateSignals,
 
 // The program as the session leader of its terminal, which closes in
 // mid-move: the kernel sends SIGHUP, which may come only after the wait
-// has found the terminal's end. It ends the program every time.
+// has found the terminal's end, and it ends the program. The kernel wakes
+// the reader before it sends the signal, though: on a loaded machine the
+// signal may come only once the terminal is put back, after the message
+// that the terminal has gone, or after the program has exited (5 runs of
+// 6400 here, eight tests at a time), and no program sees a signal not yet
+// sent without waiting for it. So the message is not looked at, and two
+// runs that exit are run again; the old fault, which missed the signal
+// noted as the read was made, exits in most runs.
 TEST(AnimateTerminal, AClosedTerminalEndsTheProgramByAHangUp) {
-  for (int run = 1; run <= 20; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
+  int ended = 0;
+  int exited = 0;
+  while (ended < 20) {
+    SCOPED_TRACE("run " + std::to_string(ended + exited + 1));
     hanoi_test::child_options options = animated({"--animate", "--speed=4"});
     options.time_limit = 10s;
     child hanoi(options);
@@ -522,8 +532,12 @@ TEST(AnimateTerminal, AClosedTerminalEndsTheProgramByAHangUp) {
     hanoi.read_until("\x1b[", seen);
     hanoi.hang_up();
     const outcome result = hanoi.finish();
-    EXPECT_TRUE(killed_by(result, SIGHUP)) << result.wait_status;
-    EXPECT_EQ(result.err, "");
+    if (exited_with(result, 1) && ++exited <= 2) {
+      continue;
+    }
+    ++ended;
+    EXPECT_TRUE(killed_by(result, SIGHUP))
+        << result.wait_status << " " << result.err;
   }
 }
 
