@@ -128,11 +128,16 @@ int take_terminal(bool keys);
 // written by restore_terminal while it is set; empty for nothing.
 void set_screen_restore(std::string_view sequences);
 
-// Puts back what take_terminal and set_screen_restore changed, once: writes
-// the screen's sequences as they are, ignoring a failure; sets the modes
-// found back, dropping keys typed and not read; and the signals as they
-// were. Does nothing when the terminal is not taken. fail() calls it, so
-// that no way out leaves the terminal changed.
+// Puts back what take_terminal and set_screen_restore changed, once: sets
+// the modes found back, dropping keys typed and not read; writes the
+// screen's sequences as they are, ignoring a failure; and the signals as
+// they were. Then it acts on what was noted and no wait has taken (a
+// signal that came after the last wait, or while all this was put back):
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the program by that signal,
+// SIGTSTP stops it, and SIGCONT and SIGWINCH are dropped; on Windows a
+// Ctrl-C ends it as at a wait. Does nothing when the terminal is not
+// taken. fail() calls it, so that no way out leaves the terminal changed,
+// and a signal that came first still ends the program.
 void restore_terminal();
 
 // Reads the keys that a wait said have come into `into`, at most `size`,

@@ -199,9 +199,30 @@ void set_key_mode() {
   (void)::tcsetattr(standard_input, TCSANOW, &terminal.set);
 }
 
+// Puts back what take_terminal and set_screen_restore changed, as
+// restore_terminal does, but leaves what the handlers noted in the pipe.
+// Returns false where the terminal was not taken.
+bool put_terminal_back() {
+  if (!terminal.taken) {
+    return false;
+  }
+  terminal.taken = false;
+  // The modes first, so that whoever sees the screen put back finds them
+  // put back too. A failure here has nobody left to tell.
+  if (terminal.keys) {
+    (void)::tcsetattr(standard_input, TCSAFLUSH, &terminal.found);
+  }
+  if (terminal.screen_size > 0) {
+    [[maybe_unused]] const ssize_t written =
+        ::write(standard_output, terminal.screen.data(), terminal.screen_size);
+  }
+  unnote_signals();
+  return true;
+}
+
 // Ends the program by `signal_number`, as if it had never been caught.
 [[noreturn]] void die_by(int signal_number) {
-  restore_terminal();
+  (void)put_terminal_back();
   (void)::signal(signal_number, SIG_DFL);
   sigset_t only{};
   ::sigemptyset(&only);
@@ -217,7 +238,7 @@ void set_key_mode() {
 // and takes the terminal again once it goes on.
 void stop_here() {
   const bool keys = terminal.keys;
-  restore_terminal();
+  (void)put_terminal_back();
   (void)::signal(SIGTSTP, SIG_DFL);
   (void)::raise(SIGTSTP);
   (void)take_terminal(keys);
@@ -234,6 +255,37 @@ bool can_wait_on(int fd) {
   (void)fd;
   return true;
 #endif
+}
+
+// Acts on the signals noted and not yet read once their handlers are
+// gone, which no wait will read now (one that came after the last wait,
+// or while the terminal was being put back), and leaves the pipe empty for
+// the next animation: one that ends the program ends it, a stop stops it
+// (the terminal is put back already), and SIGCONT and SIGWINCH, which
+// change nothing now, are dropped.
+void take_signals_left() {
+  constexpr std::size_t most_noted = 64;
+  std::array<unsigned char, most_noted> noted{};
+  int ending = 0;
+  bool stop = false;
+  ssize_t got = 0;
+  while ((got = ::read(signal_pipe[0], noted.data(), noted.size())) > 0) {
+    for (ssize_t i = 0; i < got; ++i) {
+      const int signal_number = noted[static_cast<std::size_t>(i)];
+      if (signal_number == SIGTSTP) {
+        stop = true;
+      } else if (ending == 0 && signal_number != SIGCONT &&
+                 signal_number != SIGWINCH) {
+        ending = signal_number;
+      }
+    }
+  }
+  if (ending != 0) {
+    die_by(ending);
+  }
+  if (stop) {
+    (void)::raise(SIGTSTP);
+  }
 }
 
 }  // namespace
@@ -287,20 +339,9 @@ void set_screen_restore(std::string_view sequences) {
 }
 
 void restore_terminal() {
-  if (!terminal.taken) {
-    return;
+  if (put_terminal_back()) {
+    take_signals_left();
   }
-  terminal.taken = false;
-  // The modes first, so that whoever sees the screen put back finds them
-  // put back too. A failure here has nobody left to tell.
-  if (terminal.keys) {
-    (void)::tcsetattr(standard_input, TCSAFLUSH, &terminal.found);
-  }
-  if (terminal.screen_size > 0) {
-    [[maybe_unused]] const ssize_t written =
-        ::write(standard_output, terminal.screen.data(), terminal.screen_size);
-  }
-  unnote_signals();
 }
 
 std::ptrdiff_t read_keys(char* into, std::size_t size) {

@@ -313,8 +313,17 @@ void set_screen_restore(std::string_view sequences) {
 }
 
 void restore_terminal() {
+  bool interrupted = false;
   if (console.taken) {
     console.taken = false;
+    // The input's modes first, so that whoever sees the screen put back
+    // finds them put back too (the output's come last: the screen's
+    // sequences need them).
+    if (console.keys) {
+      const HANDLE input = handle_of(standard_input);
+      (void)::SetConsoleMode(input, console.input_found);
+      (void)::FlushConsoleInputBuffer(input);
+    }
     const HANDLE output = handle_of(standard_output);
     DWORD written = 0;
     if (console.screen_size > 0) {
@@ -322,16 +331,16 @@ void restore_terminal() {
                         static_cast<DWORD>(console.screen_size), &written,
                         nullptr);
     }
-    if (console.keys) {
-      const HANDLE input = handle_of(standard_input);
-      (void)::SetConsoleMode(input, console.input_found);
-      (void)::FlushConsoleInputBuffer(input);
-    }
     (void)::SetConsoleCtrlHandler(note_control, FALSE);
+    // A Ctrl-C noted since the last wait, which no wait will see now.
+    interrupted = ::WaitForSingleObject(console.control, 0) == WAIT_OBJECT_0;
   }
   if (console.output_mode_set) {
     console.output_mode_set = false;
     (void)::SetConsoleMode(handle_of(standard_output), console.output_found);
+  }
+  if (interrupted) {
+    ::ExitProcess(control_c_exit);
   }
 }
 

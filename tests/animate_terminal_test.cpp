@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -584,5 +586,118 @@ TEST_P(AnimationSignals, PutTheTerminalBackAndEndTheProgramByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Animate, AnimationSignals,
                          testing::ValuesIn(signal_cases),
                          hanoi_test::row_name{});
+
+// Waits until `pid` is held in a write(2), as a program whose terminal's
+// output is stopped (Ctrl-S) is; where the system does not say which call
+// a process is in, half a second.
+void wait_until_writing(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  if (std::ifstream(path).fail()) {
+    std::this_thread::sleep_for(500ms);
+    return;
+  }
+  for (int tries = 0; tries < 1000; ++tries) {
+    long call = -1;
+    std::ifstream(path) >> call;
+    if (call == SYS_write) {
+      return;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  ADD_FAILURE() << "hanoi never waited in write(2)";
+}
+
+struct late_signal_case {
+  const char* name;
+  int signal_number;
+  bool ends;  // it ends the program; otherwise it is dropped
+};
+
+const late_signal_case late_signal_cases[] = {
+    {"Interrupt", SIGINT, true},  {"Terminate", SIGTERM, true},
+    {"HangUp", SIGHUP, true},     {"Quit", SIGQUIT, true},
+    {"Continue", SIGCONT, false}, {"Resize", SIGWINCH, false},
+};
+
+class LateSignals : public testing::TestWithParam<late_signal_case> {};
+
+// A signal that comes after the animation's last wait, while the screen
+// is being put back: the output stopped with Ctrl-S holds the program in
+// the write that leaves the screen, once q has ended the loop. One that
+// ends the program ends it once the terminal is put back, with nothing
+// written after it; the others are dropped, and the next turn runs whole.
+TEST_P(LateSignals, AreTakenWhenTheTerminalIsPutBack) {
+  const late_signal_case& c = GetParam();
+  hanoi_test::child_options options = animated({"--animate", "--speed=1"});
+  options.time_limit = 10s;
+  child hanoi(options);
+  const std::string modes = hanoi.terminal_modes();
+  std::size_t seen = start(hanoi, 3);
+  // Paused, so that no frame is on its way when the output stops.
+  hanoi.send(" ");
+  seen = hanoi.read_until("(paused)", seen);
+  hanoi.send("\x13q");
+  wait_until_writing(hanoi.pid());
+  ::kill(hanoi.pid(), c.signal_number);
+  hanoi.send("\x11");
+  seen = hanoi.read_until("\x1b[?1049l", seen);
+  if (!c.ends) {
+    // Written once the terminal is put back (the screen is left first).
+    seen = hanoi.read_until("Stopped after 0 of 7 moves.\r\n", seen);
+    EXPECT_EQ(hanoi.terminal_modes(), modes);
+    seen = hanoi.read_until(hanoi_test::prompt, seen);
+    hanoi.send("2\n");
+    seen = hanoi.read_until("\x1b[?1049h", seen);
+    hanoi.send("++++++++++");
+    seen = hanoi.read_until("Moved 2 disks to C in 3 moves.\r\n", seen);
+    hanoi.read_until(hanoi_test::prompt, seen);
+    hanoi.send("0\n");
+  }
+  const outcome result = hanoi.finish();
+  if (c.ends) {
+    EXPECT_TRUE(killed_by(result, c.signal_number)) << result.wait_status;
+    EXPECT_TRUE(result.out.ends_with("\x1b[?1049l")) << result.out;
+  } else {
+    EXPECT_TRUE(exited_with(result, 0)) << result.wait_status;
+  }
+  EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Animate, LateSignals,
+                         testing::ValuesIn(late_signal_cases),
+                         hanoi_test::row_name{});
+
+// The program as the session leader of its terminal, which closes in
+// mid-move: the kernel sends SIGHUP, which may come only after the wait
+// has found the terminal's end, and it ends the program. The kernel wakes
+// the reader before it sends the signal, though: on a loaded machine the
+// signal may come only once the terminal is put back, after the message
+// that the terminal has gone, or after the program has exited (5 runs of
+// 6400 here, eight tests at a time), and no program sees a signal not yet
+// sent without waiting for it. So the message is not looked at, and two
+// runs that exit are run again; the old fault, which missed the signal
+// noted as the read was made, exits in most runs.
+TEST(AnimateTerminal, AClosedTerminalEndsTheProgramByAHangUp) {
+  int ended = 0;
+  int exited = 0;
+  while (ended < 20) {
+    SCOPED_TRACE("run " + std::to_string(ended + exited + 1));
+    hanoi_test::child_options options = animated({"--animate", "--speed=4"});
+    options.time_limit = 10s;
+    child hanoi(options);
+    std::size_t seen = start(hanoi, 3);
+    // The frame after the first: the disk on its way.
+    seen = hanoi.read_until("q stops.\x1b[K", seen);
+    hanoi.read_until("\x1b[", seen);
+    hanoi.hang_up();
+    const outcome result = hanoi.finish();
+    if (exited_with(result, 1) && ++exited <= 2) {
+      continue;
+    }
+    ++ended;
+    EXPECT_TRUE(killed_by(result, SIGHUP))
+        << result.wait_status << " " << result.err;
+  }
+}
 
 }  // namespace

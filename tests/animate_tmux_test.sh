@@ -4,7 +4,8 @@
 # capture-pane and display. A 3-disk animation from start to end, Ctrl-C
 # in mid-move, Ctrl-Z then fg, and the window made too small and large
 # again; after each, the terminal's modes (stty -g), the cursor and the
-# alternate screen are as they were.
+# alternate screen are as they were. Last, q, and a SIGTSTP that comes as
+# the screen is left.
 # Usage: animate_tmux_test.sh TMUX HANOI
 set -euo pipefail
 tmux_program=$1
@@ -143,8 +144,41 @@ wait_for 'initially on A\?$'
 type_line 0
 check_terminal 0
 
+# 6. A SIGTSTP after the loop's last wait: paused (no frame on its way),
+# the output stopped with Ctrl-S, q ends the loop and holds the program in
+# the write that leaves the screen; the signal comes then, and stops it
+# once the output goes on and the terminal is put back. fg gives the
+# closing lines.
+start --animate --speed=1
+wait_for '^Move 1 of 7: A to C$'
+tmux send-keys Space
+wait_for '^Move 1 of 7: A to C \(paused\)$'
+shell=$(tmux display -p '#{pane_pid}')
+program=$(ps -A -o pid= -o ppid= | awk -v shell="$shell" '$2 == shell { print $1 }')
+tmux send-keys C-s q
+# Held in write(2) to standard output, where /proc says; else a second.
+tries=200
+if [[ -r /proc/$program/syscall ]]; then
+  until read -r _ fd _ <"/proc/$program/syscall" && [[ $fd == 0x1 ]]; do
+    ((--tries)) || { fail "the program never wrote"; break; }
+    sleep 0.1
+  done
+else
+  sleep 1
+fi
+kill -TSTP "$program"
+tmux send-keys C-q
+wait_for '^\[1\]\+ +Stopped'
+tmux capture-pane -p | grep -q '^Stopped after' &&
+  fail "the program went on before it stopped"
+type_line fg
+wait_for '^Stopped after 0 of 7 moves\.$'
+wait_for 'initially on A\?$'
+type_line 0
+check_terminal 0
+
 if ((failures)); then
   echo "$failures failures"
   exit 1
 fi
-echo "passed: 5 runs in tmux"
+echo "passed: 6 runs in tmux"
