@@ -67,6 +67,12 @@ struct child_options {
   // until finish() (or hang_up()), so that its modes can be read after the
   // child is gone (see terminal_modes).
   bool keep_terminal_side = false;
+  // With output_to::terminal: standard input is the terminal too, or, when
+  // false, a pipe that the test writes.
+  bool input_is_terminal = true;
+  // Signals the child starts with ignored, as under nohup or a shell's
+  // trap "" SIGNAL.
+  std::vector<int> ignored_signals = {};
   // Changes to the child's environment: "NAME=value" sets NAME, "NAME"
   // alone removes it.
   std::vector<std::string> environment = {};
@@ -152,6 +158,7 @@ class child {
   int out_fd_ = -1;
   int err_fd_ = -1;
   bool terminal_ = false;
+  bool input_is_terminal_ = false;
   int terminal_side_ = -1;
   bool close_input_when_sent_ = false;
   std::string pending_;
