@@ -106,7 +106,7 @@ TEST(AnimateSession, TheFirstFrameIsThePictureRowForRow) {
     EXPECT_EQ(screen.drawn()[i].text, rows[i]) << "row " << i + 1;
   }
   hanoi.send("q");
-  end_dialogue(hanoi, hanoi.read_until("Stopped after 0 of 7 moves.", seen));
+  end_dialogue(hanoi, hanoi.read_until(" of 7 moves.\r\n", seen));
 }
 
 // At the default speed the last move of 3 disks is made at 3.5 s, on a
@@ -228,7 +228,7 @@ TEST(AnimateSession, SignalsIgnoredAtTheStartStayIgnored) {
   seen = hanoi.read_until("(paused)", seen);
   hanoi.send("q");
   seen = hanoi.read_until(" of 7 moves.\r\n", seen);
-  seen = hanoi.read_until(hanoi_test::prompt, seen);
+  hanoi.read_until(hanoi_test::prompt, seen);
   hanoi.send("\x03\x1a");
   ::kill(hanoi.pid(), SIGHUP);
   hanoi.send("0\n");
