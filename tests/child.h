@@ -19,6 +19,7 @@ enum class output_to {
   dev_full,       // /dev/full: every write fails with ENOSPC
   closed,         // no standard output at all
   terminal,       // a pseudo-terminal, which is its standard input too
+                  // (unless child_options::input_is_terminal is false)
   file,           // child_options::output_file, shared with the test; files the
                   // child writes stop growing at 16 MiB (SIGXFSZ)
   packets,        // a SOCK_SEQPACKET socket: each write is one record, kept in
