@@ -214,12 +214,14 @@ constexpr std::int64_t second = 1'000'000'000;
 constexpr std::int64_t frame_time = second / 60;
 
 // Something that happens to the terminal at a time: keys typed, a new
-// size, or (with `resumed`) the program going on after a stop.
+// size, or the program going on after a stop (`resumed`, with
+// `stopped_for` the time it was stopped).
 struct happening {
   std::int64_t at;
   std::string keys;
   hanoi::platform::terminal_size size{};
   bool resumed = false;
+  std::int64_t stopped_for = 0;
 };
 
 // A terminal whose clock moves only when the loop waits: to the deadline,
@@ -260,7 +262,8 @@ class test_terminal {
       const happening next = script_.front();
       script_.pop_front();
       clock_ = std::max(clock_, next.at);
-      if (next.resumed) {
+      if (next.resumed || next.stopped_for > 0) {
+        clock_ += next.stopped_for;
         return animation_event::resumed;
       }
       if (next.keys.empty()) {
@@ -354,6 +357,9 @@ TEST(AnimateLoop, DrawsAtMostSixtyFramesASecondAtTheirDeadlines) {
     at = all.find(status, at);
     ASSERT_NE(at, std::string::npos) << status;
   }
+  // The last move falls on a frame's deadline: no frame follows it.
+  EXPECT_EQ(all.find("Move 8"), std::string::npos);
+  EXPECT_LT(frames.back().at, 7 * second / 2);
 }
 
 TEST(AnimateLoop, ALateFrameIsDrawnAtOnceAndTheNextAtItsDeadline) {
@@ -383,6 +389,35 @@ TEST(AnimateLoop, NothingMovesWhilePaused) {
         << "a frame while paused, at " << frame.at << ": " << frame.bytes;
   }
   EXPECT_TRUE(paused_shown);
+}
+
+// Stopped for a minute at 1 s, and gone on: the clock has jumped, but the
+// moves go on from where they stood, and the screen, which whoever ran in
+// between may have changed, is drawn whole.
+TEST(AnimateLoop, AfterAStopTheScreenIsWholeAndTheStopIsNotCounted) {
+  constexpr std::int64_t stopped = 60 * second;
+  test_terminal terminal({{second, "", {80, 24}, true, stopped}});
+  const animated result = animate(terminal, 3, 2);
+  EXPECT_EQ(result.made, 7U);
+  // 3.5 s of moves, and the stop; at most a frame's time before it (the
+  // time since the last frame, rounded up) is lost with it.
+  EXPECT_GE(terminal.now(), 7 * second / 2 + stopped);
+  EXPECT_LE(terminal.now(), 7 * second / 2 + stopped + frame_time + 1);
+  const auto after = std::ranges::find_if(
+      terminal.frames(), [](const auto& frame) { return frame.at > second; });
+  ASSERT_NE(after, terminal.frames().end());
+  EXPECT_EQ(after->at, second + stopped);
+  const std::string& frame = after->bytes;
+  EXPECT_TRUE(frame.starts_with("\x1b[?1049h\x1b[?25l\x1b[2J")) << frame;
+  for (int row = 1; row <= 3 + 7; ++row) {
+    EXPECT_NE(frame.find("\x1b[" + std::to_string(row) + ";1H"),
+              std::string::npos)
+        << "row " << row << " in " << frame;
+  }
+  EXPECT_NE(frame.find("=========================\x1b[K"), std::string::npos);
+  EXPECT_NE(frame.find("   A        B        C\x1b[K"), std::string::npos);
+  EXPECT_NE(frame.find("Move 2 of 7: A to B\x1b[K"), std::string::npos);
+  EXPECT_NE(frame.find("Speed: 2 moves a second. + faster"), std::string::npos);
 }
 
 TEST(AnimateLoop, ATerminalTooSmallWaitsWithTheKeysWorking) {

@@ -2,10 +2,11 @@
 # --animate in a real terminal emulator: tmux, where an interactive bash
 # with job control runs the program, driven by send-keys and read with
 # capture-pane and display. A 3-disk animation from start to end, Ctrl-C
-# in mid-move, Ctrl-Z then fg, and the window made too small and large
-# again; after each, the terminal's modes (stty -g), the cursor and the
-# alternate screen are as they were. Last, q, and a SIGTSTP that comes as
-# the screen is left.
+# in mid-move, Ctrl-Z then fg (the frame drawn whole, the time stopped
+# not counted), and the window made too small and large again; after
+# each, the terminal's modes (stty -g), the cursor and the alternate
+# screen are as they were. Last, q, and a SIGTSTP that comes as the
+# screen is left.
 # Usage: animate_tmux_test.sh TMUX HANOI
 set -euo pipefail
 tmux_program=$1
@@ -105,7 +106,8 @@ sleep 0.4
 tmux send-keys C-c
 check_terminal 130
 
-# 3. Ctrl-Z stops it with the terminal put back; fg draws it again.
+# 3. Ctrl-Z stops it with the terminal put back; fg draws the frame again
+# whole, where it stood: the time it was stopped is not counted.
 start --animate --speed=2
 wait_for '^Move 1 of 7: A to C$'
 tmux send-keys C-z
@@ -113,9 +115,17 @@ wait_for 'Stopped'
 [[ $(screen_state) == "1 0" ]] || fail "stopped, the screen is $(screen_state)"
 type_line "stty -g | cmp -s - $tmp/before && echo 'modes kept while stopped'"
 wait_for '^modes kept while stopped$'
+# Stopped long enough for every move left, were the time counted.
+sleep 4
 type_line fg
-wait_for '^Move [1-7] of 7: '
+wait_for '^Speed: 2 moves a second\. \+ faster, - slower, space pauses, q stops\.$'
 [[ $(screen_state) == "0 1" ]] || fail "after fg the screen is $(screen_state)"
+pane=$(tmux capture-pane -p)
+grep -qx '=========================' <<<"$pane" || fail "after fg, no base"
+grep -qx '   A        B        C' <<<"$pane" || fail "after fg, no labels"
+grep -q '#######' <<<"$pane" || fail "after fg, no largest disk"
+grep -qE '^Move [1-6] of 7: ' <<<"$pane" ||
+  fail "after fg, the moves of the time stopped were made"
 tmux send-keys -l '++++++++'
 wait_for '^Moved 3 disks to C in 7 moves\.$'
 wait_for 'initially on A\?$'

@@ -110,10 +110,13 @@ int open_input(const child_options& options) {
                              const std::vector<char*>& envp, int in, int out,
                              int err) {
   (void)::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+  for (const int signal_number : options.ignored_signals) {
+    (void)::signal(signal_number, SIG_IGN);
+  }
   if (options.output == output_to::terminal) {
     ::setsid();
     if (options.controlling_terminal) {
-      (void)::ioctl(in, TIOCSCTTY, 0);
+      (void)::ioctl(out, TIOCSCTTY, 0);
     }
   }
   if (in < 0) {
@@ -207,6 +210,7 @@ bool killed_by(const outcome& result, int signal_number) {
 
 child::child(const child_options& options)
     : terminal_(options.output == output_to::terminal),
+      input_is_terminal_(terminal_ && options.input_is_terminal),
       deadline_(std::chrono::steady_clock::now() + options.time_limit) {
   // The test must outlive a child that stops reading its input.
   (void)::signal(SIGPIPE, SIG_IGN);
@@ -230,9 +234,16 @@ child::child(const child_options& options)
     size.ws_col = options.terminal_columns;
     size.ws_row = options.terminal_rows;
     (void)::ioctl(controller, TIOCSWINSZ, &size);
-    child_in = child_out = terminal;
-    in_ = ::fcntl(controller, F_DUPFD_CLOEXEC, 0);
+    child_out = terminal;
     out_fd_ = controller;
+    if (input_is_terminal_) {
+      child_in = terminal;
+      in_ = ::fcntl(controller, F_DUPFD_CLOEXEC, 0);
+    } else {
+      make_pipe(input);
+      child_in = input[0];
+      in_ = input[1];
+    }
   } else {
     if (options.input == input_from::pipe) {
       make_pipe(input);
@@ -315,12 +326,12 @@ child::child(const child_options& options)
                error[1]);
   }
   if (terminal_ && options.keep_terminal_side) {
-    terminal_side_ = ::fcntl(child_in, F_DUPFD_CLOEXEC, 0);
+    terminal_side_ = ::fcntl(child_out, F_DUPFD_CLOEXEC, 0);
   }
-  close_fd(child_in);
-  if (!terminal_) {
+  if (child_out != child_in) {
     close_fd(child_out);
   }
+  close_fd(child_in);
   close_fd(error[1]);
   if (in_ >= 0) {
     ::fcntl(in_, F_SETFL, O_NONBLOCK);
@@ -352,7 +363,7 @@ void child::send(std::string_view text) {
 
 void child::close_input() {
   close_input_when_sent_ = true;
-  if (pending_.empty() && !terminal_) {
+  if (pending_.empty() && !input_is_terminal_) {
     close_fd(in_);
   }
 }
@@ -400,7 +411,7 @@ void child::send_pending() {
   } else if (sent < 0 && errno == EPIPE) {
     pending_.clear();  // the child has stopped reading
   }
-  if (pending_.empty() && close_input_when_sent_ && !terminal_) {
+  if (pending_.empty() && close_input_when_sent_ && !input_is_terminal_) {
     close_fd(in_);
   }
 }

@@ -19,6 +19,7 @@ enum class output_to {
   dev_full,       // /dev/full: every write fails with ENOSPC
   closed,         // no standard output at all
   terminal,       // a pseudo-terminal, which is its standard input too
+                  // (unless child_options::input_is_terminal is false)
   file,           // child_options::output_file, shared with the test; files the
                   // child writes stop growing at 16 MiB (SIGXFSZ)
   packets,        // a SOCK_SEQPACKET socket: each write is one record, kept in
@@ -67,6 +68,12 @@ struct child_options {
   // until finish() (or hang_up()), so that its modes can be read after the
   // child is gone (see terminal_modes).
   bool keep_terminal_side = false;
+  // With output_to::terminal: standard input is the terminal too, or, when
+  // false, a pipe that the test writes.
+  bool input_is_terminal = true;
+  // Signals the child starts with ignored, as under nohup or a shell's
+  // trap "" SIGNAL.
+  std::vector<int> ignored_signals = {};
   // Changes to the child's environment: "NAME=value" sets NAME, "NAME"
   // alone removes it.
   std::vector<std::string> environment = {};
@@ -160,6 +167,7 @@ class child {
   int out_fd_ = -1;
   int err_fd_ = -1;
   bool terminal_ = false;
+  bool input_is_terminal_ = false;
   int terminal_side_ = -1;
   bool close_input_when_sent_ = false;
   std::string pending_;

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +136,11 @@ const line_case line_cases[] = {
      1},
     // What is no move: other letters, too much, controls that stay.
     {"OtherPeg", "AD", no_move + "Move 1: ", 0},
+    // The solver's form with what is no peg, or no " to ".
+    {"SolversFormToNoPeg", "A to X", no_move + "Move 1: ", 0},
+    {"SolversFormFromNoPeg", "X to A", no_move + "Move 1: ", 0},
+    {"SolversFormToTheFourthPeg", "A to D", no_move + "Move 1: ", 0},
+    {"SolversFormWithAnotherBlank", "A toxC", no_move + "Move 1: ", 0},
     {"OneLetter", "A", no_move + "Move 1: ", 0},
     {"ThreeLetters", "ABC", no_move + "Move 1: ", 0},
     {"MoveThenMore", "AC?", no_move + "Move 1: ", 0},
@@ -161,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Play, MoveLines, testing::ValuesIn(line_cases),
                          hanoi_test::row_name{});
 
 // A move line that two reads bring, each a record of a packet socket: the
-// solver's own line whole in the first, and more of the line after it.
+// solver's own line whole in one of them, and more of the line before or
+// after it.
 struct cut_case {
   const char* name;
   std::vector<std::string> reads;  // the first move line, read by read
@@ -177,6 +185,7 @@ const cut_case cut_cases[] = {
      {"A to C", "\n"},
      three_disks_after_ac + "Move 2: "},
     {"CutInsideIt", {"A to", " C\n"}, three_disks_after_ac + "Move 2: "},
+    {"MoreThenTheSolversLine", {"x", "A to C\n"}, no_move + "Move 1: "},
 };
 
 class CutLines : public testing::TestWithParam<cut_case> {};
@@ -230,6 +239,101 @@ TEST_P(Games, EndAsTheySay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Play, Games, testing::ValuesIn(game_cases),
+                         hanoi_test::row_name{});
+
+// The pegs of a game as the test keeps them: each peg's disks from the
+// bottom.
+using stacks = std::array<std::vector<int>, 3>;
+
+// The picture of `pegs`, drawn the plain way: count + 1 rows, each peg a
+// field 2 count + 1 wide, two blanks apart, disk k 2k + 1 '#' in the
+// middle of its field and '|' where there is none; no blanks at the end of
+// a row; the base, the labels and an empty line.
+std::string model_picture(const stacks& pegs, int count) {
+  const auto n = static_cast<std::size_t>(count);
+  std::string picture;
+  for (std::size_t height = n + 1; height >= 1; --height) {
+    std::string row;
+    for (const std::vector<int>& stack : pegs) {
+      if (!row.empty()) {
+        row += "  ";
+      }
+      if (height <= stack.size()) {
+        const auto disk = static_cast<std::size_t>(stack[height - 1]);
+        row += std::string(n - disk, ' ') + std::string(2 * disk + 1, '#') +
+               std::string(n - disk, ' ');
+      } else {
+        row += std::string(n, ' ') + '|' + std::string(n, ' ');
+      }
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    picture += row + "\n";
+  }
+  picture += std::string(6 * n + 7, '=') + "\n";
+  picture += std::string(n, ' ') + 'A' + std::string(2 * n + 2, ' ') + 'B' +
+             std::string(2 * n + 2, ' ') + "C\n\n";
+  return picture;
+}
+
+struct random_game_case {
+  const char* name;
+  int count;
+  int moves;
+  unsigned seed;
+};
+
+const random_game_case random_game_cases[] = {
+    {"SevenDisks", 7, 300, 7},
+    {"TwelveDisks", 12, 300, 12},
+};
+
+class RandomGames : public testing::TestWithParam<random_game_case> {};
+
+// Moves chosen at random among the legal ones, off the solver's path, that
+// never finish the game: after each, the picture is the model's.
+TEST_P(RandomGames, DrawEveryPictureAsTheModel) {
+  const random_game_case& c = GetParam();
+  stacks pegs;
+  for (int disk = c.count; disk >= 1; --disk) {
+    pegs[0].push_back(disk);
+  }
+  std::mt19937 random(c.seed);
+  std::string lines;
+  std::vector<std::string> pictures = {model_picture(pegs, c.count)};
+  for (int k = 1; k <= c.moves; ++k) {
+    std::vector<std::pair<std::size_t, std::size_t>> legal;
+    for (std::size_t from = 0; from < 3; ++from) {
+      for (std::size_t to = 0; to < 3; ++to) {
+        const bool finishes =
+            to == 2 && pegs[2].size() + 1 == static_cast<std::size_t>(c.count);
+        if (from != to && !pegs[from].empty() && !finishes &&
+            (pegs[to].empty() || pegs[to].back() > pegs[from].back())) {
+          legal.emplace_back(from, to);
+        }
+      }
+    }
+    const auto [from, to] = legal[random() % legal.size()];
+    pegs[to].push_back(pegs[from].back());
+    pegs[from].pop_back();
+    lines += {static_cast<char>('A' + from), static_cast<char>('A' + to), '\n'};
+    pictures.push_back(model_picture(pegs, c.count));
+  }
+  const std::string out = plays(c.count, lines + "q\n0\n");
+  std::size_t at = (banner + prompt + introduction).size();
+  for (std::size_t k = 0; k < pictures.size(); ++k) {
+    ASSERT_EQ(out.substr(at, pictures[k].size()), pictures[k])
+        << "after move " << k;
+    at += pictures[k].size();
+    const std::string question = "Move " + std::to_string(k + 1) + ": ";
+    ASSERT_EQ(out.substr(at, question.size()), question);
+    at += question.size();
+  }
+  EXPECT_EQ(out.substr(at), "Given up after " + std::to_string(c.moves) +
+                                " moves.\n" + the_end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, RandomGames,
+                         testing::ValuesIn(random_game_cases),
                          hanoi_test::row_name{});
 
 // `3 AC` plays AC at once, as `2 1` is two answers to the solver; `3abc`
