@@ -24,7 +24,7 @@ git -C "$tmp/origin" add -A
 git -C "$tmp/origin" "${committer[@]}" commit -qm sources
 git clone -q -c core.autocrlf=true "$tmp/origin" "$tmp/clone"
 
-if ! diff -r -q --exclude=.git "$tmp/origin" "$tmp/clone" >"$tmp/differ"; then
+if ! diff -r -q -x .git "$tmp/origin" "$tmp/clone" >"$tmp/differ"; then
   head -n 20 "$tmp/differ"
   echo "$(wc -l <"$tmp/differ") files of the checkout are not as committed"
   exit 1
