@@ -112,6 +112,10 @@ class answer_reader {
   // After the bytes read into it, room for the LF that ends the search of
   // read_line and for the rest of the last word that search reads.
   std::array<char, buffer_size + word_size> buffer_{};
+  // A read fills at most buffer_size bytes; the LF put after them and the
+  // word that line_end reads from it must still lie in the buffer.
+  static_assert(sizeof(buffer_) >= buffer_size + word_size,
+                "the buffer keeps a word's room after the input");
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::uint64_t consumed_ = 0;

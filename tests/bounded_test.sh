@@ -3,10 +3,11 @@
 # (bounded.sh): a command past its time limit is killed and gives status
 # 124 within a few seconds; a file it writes stops at its size limit; it
 # reads the input it is given, in a subshell too; a command that met
-# Wine's own fault is retried, and no other; a bounded_logged step that
-# fails ends the script that runs it. With a COMMAND (the program, under
-# Wine say), also: the program, waiting for input that never comes, is
-# killed at the limit, with nothing of its process group left.
+# Wine's own fault is retried, and no other, nor the run after it; a
+# bounded_logged step that fails ends the script that runs it, which
+# leaves no file behind. With a COMMAND (the program, under Wine say),
+# also: the program, waiting for input that never comes, is killed at the
+# limit, with nothing of its process group left.
 # Usage: bounded_test.sh [COMMAND...]
 set -euo pipefail
 here=$(dirname "$0")
@@ -48,15 +49,25 @@ bounded sh -c 'echo "the sign" >"$HANOI_WINE_FAULT"; exit 3' || true
 said=$(bounded_retry) || fail "a command that met Wine's fault was not retried"
 [[ $said == "retried: the sign" ]] || fail "the retry said '$said'"
 ! bounded_retry >/dev/null || fail "one fault was retried twice"
+# A run starts with no fault of the run before: only its own counts.
+bounded sh -c 'echo "the sign" >"$HANOI_WINE_FAULT"; exit 3' || true
+bounded true
+! bounded_retry >/dev/null || fail "a run was retried for the fault of the run before it"
 
+# The script runs with a temporary folder of its own, to show that it
+# leaves nothing there.
+mkdir "$tmp/own"
 status=0
-bash -c 'source "$1/bounded.sh"; bounded_logged "$2/log" false; echo after' \
+TMPDIR=$tmp/own bash -c 'source "$1/bounded.sh"; trap bounded_stop EXIT
+  bounded_logged "$2/log" false; echo after' \
   bounded "$here" "$tmp" >"$tmp/step" 2>&1 || status=$?
 ((status == 1)) || fail "a failed bounded_logged step gave status $status, not 1"
 if grep -q after "$tmp/step"; then
   fail "the script went on after a failed bounded_logged step"
 fi
 grep -q 'failed: false' "$tmp/step" || fail "the failed step was not named"
+left=$(ls -A "$tmp/own")
+[[ -z $left ]] || fail "the script that failed left $left in its temporary folder"
 
 # The program itself, waiting on a pipe that is never written to.
 if (($# > 0)); then

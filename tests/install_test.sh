@@ -119,9 +119,11 @@ case $mode in
     # hardening-no-bindnow are only informational. Any tag at all is a
     # finding; the overrides the package ships are not shown. lintian
     # warns on standard error when run as root, which CI does; that is no
-    # finding.
-    bounded lintian --display-level '>=pedantic' --pedantic \
-      --fail-on error,warning,info,pedantic "$deb" 2>/dev/null |
+    # finding. lintian leaves a file of its own (mldbm-elf-*) in its
+    # temporary folder, which is the test's.
+    mkdir "$tmp/lintian"
+    TMPDIR=$tmp/lintian bounded lintian --display-level '>=pedantic' \
+      --pedantic --fail-on error,warning,info,pedantic "$deb" 2>/dev/null |
       tee "$tmp/findings"
     if [[ -s $tmp/findings ]]; then
       echo "lintian has findings on the package"

@@ -25,9 +25,13 @@ unset SOURCE_DATE_EPOCH
 chmod 755 "$tmp"
 
 # sources NAME: a copy of the sources in $tmp/NAME, without .git: of the
-# files git tracks, as they are on disk, in a git checkout.
+# files git tracks, as they are on disk, in a git checkout. Copied from a
+# source tarball, packaging/commit_time holds the tarball's commit time:
+# the copy gets git's placeholder back, as a checkout has it, so that
+# each case gives the time it says.
 sources() {
   copy_sources "$source" "$tmp/$1"
+  printf '%s\n' '$Format:%ct$' >"$tmp/$1/packaging/commit_time"
   sed -i.old 's/^## \([^ ]*\) (....-..-..)$/## \1 (2024-02-29)/' \
     "$tmp/$1/CHANGELOG.md"
 }

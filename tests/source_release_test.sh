@@ -8,10 +8,13 @@
 # owned by root, with the modes 0644 and 0755 (0755 exactly where git
 # records the executable bit), every entry with the commit's time, the
 # commit named in the archive, and nothing untracked; the second is made
-# by a git configured for CR LF line ends, which change nothing. Unpacked,
-# the README's first command builds and runs the program there, the
-# package built there is the checkout's, byte for byte, and dist says that
-# it needs a git checkout.
+# twice by a git configured for CR LF line ends, with attributes files
+# that ask for CR LF (the home folder's, one named by core.attributesFile,
+# and the clone's .git/info/attributes) and a tar.tar.gz.command of the
+# user's, which change nothing. Unpacked, the README's first command
+# builds and runs the program there, the package built there is the
+# checkout's, byte for byte, and dist says that it needs a git checkout;
+# so it does for sources committed inside another repository.
 # Usage: source_release_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
@@ -41,17 +44,40 @@ clone one 022
 clone two 002
 echo "not tracked" >"$tmp/two/answers.txt"
 bounded_logged "$tmp/one.log" cmake --build "$tmp/one/out" --target dist
-# The second user's git would give a checkout CR LF line ends.
-GIT_CONFIG_COUNT=2 GIT_CONFIG_KEY_0=core.autocrlf GIT_CONFIG_VALUE_0=true \
-  GIT_CONFIG_KEY_1=core.eol GIT_CONFIG_VALUE_1=crlf \
-  bounded_logged "$tmp/two.log" cmake --build "$tmp/two/out" --target dist
 tarball=$(echo "$tmp"/one/out/hanoi-*.tar.gz)
 top=$(basename "$tarball" .tar.gz)
-if ! cmp "$tarball" "$tmp/two/out/$top.tar.gz"; then
-  diff <(tar -tvzf "$tarball") <(tar -tvzf "$tmp/two/out/$top.tar.gz") || true
-  echo "the tarballs of the two clones differ"
-  exit 1
-fi
+
+# same_as_ones WHAT: fails unless the second clone's tarball is the first's.
+same_as_ones() {
+  if ! cmp "$tarball" "$tmp/two/out/$top.tar.gz"; then
+    diff <(tar -tvzf "$tarball") <(tar -tvzf "$tmp/two/out/$top.tar.gz") || true
+    echo "the tarball of the second clone, $1, differs from the first's"
+    exit 1
+  fi
+}
+
+# The second user's git would give a checkout CR LF line ends, and so
+# would every attributes file of theirs, which would leave a file out of
+# an archive too; and it compresses otherwise.
+attributes=$'* text=auto eol=crlf\nLICENSE export-ignore'
+echo "$attributes" >"$tmp/two/.git/info/attributes"
+mkdir -p "$tmp/home/.config/git"
+echo "$attributes" >"$tmp/home/.config/git/attributes"
+echo "$attributes" >"$tmp/attributes"
+git config -f "$tmp/home/.gitconfig" tar.tar.gz.command 'gzip -1 -c'
+git config -f "$tmp/home/.gitconfig" core.autocrlf true
+(
+  export HOME=$tmp/home
+  unset XDG_CONFIG_HOME
+  bounded_logged "$tmp/two.log" cmake --build "$tmp/two/out" --target dist
+  same_as_ones "made with the home folder's attributes"
+  rm "$tmp/two/out/$top.tar.gz"
+  GIT_CONFIG_COUNT=3 GIT_CONFIG_KEY_0=core.autocrlf GIT_CONFIG_VALUE_0=true \
+    GIT_CONFIG_KEY_1=core.eol GIT_CONFIG_VALUE_1=crlf \
+    GIT_CONFIG_KEY_2=core.attributesFile GIT_CONFIG_VALUE_2="$tmp/attributes" \
+    bounded_logged "$tmp/two.log" cmake --build "$tmp/two/out" --target dist
+  same_as_ones "made with core.attributesFile"
+)
 
 # The tarball names the commit it was made from.
 named=$(gzip -dc "$tarball" | git get-tar-commit-id) || true
@@ -117,6 +143,28 @@ if ! grep -q 'is made from a git checkout' "$tmp/dist.log"; then
   echo "dist did not say that it needs a git checkout"
   exit 1
 fi
+# Nor is there one in sources committed inside another repository, and
+# dist does not archive that one.
+mkdir "$tmp/outer"
+git -C "$tmp/outer" init -q
+tar -xzf "$tarball" -C "$tmp/outer"
+cp "$source/packaging/dist.cmake" "$tmp/outer/$top/packaging/dist.cmake"
+git -C "$tmp/outer" add -A
+git -C "$tmp/outer" -c user.name=test -c user.email=test@example.org \
+  commit -qm "sources of another project"
+bounded_logged "$tmp/outer.log" cmake -S "$tmp/outer/$top" \
+  -B "$tmp/outer/$top/out" -DBUILD_TESTING=OFF
+if bounded cmake --build "$tmp/outer/$top/out" --target dist \
+  </dev/null >"$tmp/dist.log" 2>&1; then
+  echo "dist made a tarball of the repository that holds the sources"
+  exit 1
+fi
+if ! grep -q 'is made from a git checkout' "$tmp/dist.log"; then
+  cat "$tmp/dist.log"
+  echo "dist did not say that it needs a git checkout of its own"
+  exit 1
+fi
+
 # The package built from the tarball is the one built from the checkout,
 # byte for byte: the tarball carries the commit's time for the build's
 # date.
