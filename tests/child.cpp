@@ -23,6 +23,10 @@
 
 #include "build_info.h"
 
+// The environment, which POSIX has the program declare: glibc's <unistd.h>
+// declares it too, macOS's headers do not.
+extern "C" char** environ;  // NOLINT(readability-redundant-declaration)
+
 namespace hanoi_test {
 namespace {
 
@@ -146,11 +150,14 @@ int open_input(const child_options& options) {
   ::_exit(127);
 }
 
-// Makes a socket pair of `type` whose ends are closed on exec.
+// Makes a socket pair of `type` whose ends are closed on exec (by fcntl:
+// not every system has SOCK_CLOEXEC).
 void make_socket_pair(int type, std::array<int, 2>& ends) {
-  if (::socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+  if (::socketpair(AF_UNIX, type, 0, ends.data()) != 0) {
     fail_system("socketpair");
   }
+  close_on_exec(ends[0]);
+  close_on_exec(ends[1]);
 }
 
 // Appends what is ready on `fd` to `into`, and to `records` as one record
@@ -359,7 +366,9 @@ bool child::pump() {
   if (fds.empty()) {
     return true;
   }
-  const int ready = ::poll(fds.data(), fds.size(), 100);
+  // poll's count is nfds_t, which is narrower than std::size_t on some
+  // systems (unsigned int on macOS); here it is at most 3.
+  const int ready = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), 100);
   if (ready < 0 && errno != EINTR) {
     fail_system("poll");
   }

@@ -1042,9 +1042,12 @@ TEST(InputIsOutput, TwoFilesOrTheNullDeviceAreNotRefused) {
 
   // One socket on both sides: what is written goes to its other end, and
   // what is read comes from there.
+  // Closed on exec by fcntl: not every system has SOCK_CLOEXEC.
   std::array<int, 2> sockets{};
-  ASSERT_EQ(
-      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets.data()), 0);
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets.data()), 0);
+  for (const int end : sockets) {
+    ASSERT_EQ(::fcntl(end, F_SETFD, FD_CLOEXEC), 0);
+  }
   ASSERT_EQ(::write(sockets[1], "2\n0\n", 4), 4);
   ASSERT_EQ(::shutdown(sockets[1], SHUT_WR), 0);
   const outcome on_socket = run_hanoi("", {.input = input_from::file,
