@@ -492,6 +492,31 @@ bool hung_up_terminal_fails() {
   return failed;
 }
 
+bool has_packet_sockets() {
+  std::array<int, 2> ends{};
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends.data()) == 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return true;
+  }
+  // Any other failure is the test's to report, when it makes its own.
+  return errno != EPROTOTYPE && errno != EPROTONOSUPPORT &&
+         errno != ESOCKTNOSUPPORT;
+}
+
+std::string missing_for(const child_options& options) {
+  if (options.output == output_to::dev_full &&
+      ::access("/dev/full", W_OK) != 0) {
+    return "this system has no /dev/full";
+  }
+  if ((options.input == input_from::packets ||
+       options.output == output_to::packets || options.errors_as_packets) &&
+      !has_packet_sockets()) {
+    return "this system has no SOCK_SEQPACKET socket pairs";
+  }
+  return "";
+}
+
 outcome run_hanoi(std::string_view input, const child_options& options) {
   child hanoi(options);
   hanoi.send(input);
