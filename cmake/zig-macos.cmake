@@ -5,10 +5,10 @@
 #   -DHANOI_MACOS_TARGET=aarch64-macos or x86_64-macos
 #
 # The link checks (check_linker_flag, check_pie_supported) answer for
-# Zig's linker, not Apple's: Zig's takes -z relro, which Apple's ld refuses,
-# and refuses -pie. So a build with this file proves that the code compiles
-# and links against Apple's headers and libraries, not that the project's
-# link flags suit Apple's linker.
+# Zig's linker, not Apple's: Zig's accepts -z relro and refuses -pie,
+# where Apple's may answer otherwise. So a build with this file proves that
+# the code compiles and links against Apple's headers and libraries, not
+# that the project's link flags suit Apple's linker.
 set(HANOI_ZIG "" CACHE FILEPATH "The zig program")
 set(HANOI_MACOS_TARGET "" CACHE STRING
   "Zig's target: aarch64-macos or x86_64-macos")
@@ -42,6 +42,11 @@ foreach(lang C CXX)
 endforeach()
 # Nothing is installed, so no install names are changed.
 set(CMAKE_INSTALL_NAME_TOOL true)
+# Libraries, headers and packages are looked for only among the C
+# libraries that Zig brings, never among the host's; programs on the host.
+get_filename_component(zig_dir "${HANOI_ZIG}" REALPATH)
+get_filename_component(zig_dir "${zig_dir}" DIRECTORY)
+set(CMAKE_FIND_ROOT_PATH ${zig_dir}/lib/libc)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
