@@ -155,7 +155,9 @@ void note_signals() {
   for (std::size_t i = 0; i < noted_signals.size(); ++i) {
     struct sigaction action {};
     action.sa_handler = note_signal;
-    ::sigemptyset(&action.sa_mask);
+    // sigemptyset and sigaddset may be macros (as on macOS), so they are
+    // called without the :: that a macro cannot take.
+    sigemptyset(&action.sa_mask);
     struct sigaction& old = terminal.old_actions[i];
     (void)::sigaction(noted_signals[i], nullptr, &old);
     terminal.handled[i] = i >= ignorable_signals || old.sa_handler != SIG_IGN;
@@ -225,8 +227,8 @@ bool put_terminal_back() {
   (void)put_terminal_back();
   (void)::signal(signal_number, SIG_DFL);
   sigset_t only{};
-  ::sigemptyset(&only);
-  ::sigaddset(&only, signal_number);
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
   (void)::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   (void)::raise(signal_number);
   // Where the signal did not end it after all, the status a shell gives.

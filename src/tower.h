@@ -1,8 +1,8 @@
 // tower.h: the pegs and the disks on them, for --draw and --play: where
 // each disk is, the rules of a move, and the best move from anywhere. Fixed
-// in size: at most 64 disks. It needs nothing else of the program. What a
-// move asks (the rules, the move, the tops) is inline: --play asks it for
-// every move line.
+// in size: at most 64 disks. It needs nothing else of the program but
+// unreachable.h. What a move asks (the rules, the move, the tops) is
+// inline: --play asks it for every move line.
 #pragma once
 
 #include <array>
@@ -10,6 +10,8 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+
+#include "unreachable.h"
 
 namespace hanoi {
 
@@ -90,7 +92,7 @@ class tower {
     // without first testing for none, which it must allow for on a
     // processor without a count that gives 64 for 0.
     if (disk == 0) {
-      __builtin_unreachable();
+      unreachable();
     }
     return std::countr_zero(disk) + 1;
   }

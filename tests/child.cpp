@@ -23,6 +23,10 @@
 
 #include "build_info.h"
 
+// The environment, which POSIX has the program declare: glibc's <unistd.h>
+// declares it too, macOS's headers do not.
+extern "C" char** environ;  // NOLINT(readability-redundant-declaration)
+
 namespace hanoi_test {
 namespace {
 
@@ -160,11 +164,14 @@ int open_input(const child_options& options) {
   ::_exit(127);
 }
 
-// Makes a socket pair of `type` whose ends are closed on exec.
+// Makes a socket pair of `type` whose ends are closed on exec (by fcntl:
+// not every system has SOCK_CLOEXEC).
 void make_socket_pair(int type, std::array<int, 2>& ends) {
-  if (::socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+  if (::socketpair(AF_UNIX, type, 0, ends.data()) != 0) {
     fail_system("socketpair");
   }
+  close_on_exec(ends[0]);
+  close_on_exec(ends[1]);
 }
 
 // Appends what is ready on `fd` to `into`, and to `records` as one record
@@ -385,7 +392,9 @@ bool child::pump() {
   if (fds.empty()) {
     return true;
   }
-  const int ready = ::poll(fds.data(), fds.size(), 100);
+  // poll's count is nfds_t, which is narrower than std::size_t on some
+  // systems (unsigned int on macOS); here it is at most 3.
+  const int ready = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), 100);
   if (ready < 0 && errno != EINTR) {
     fail_system("poll");
   }
@@ -507,6 +516,31 @@ bool hung_up_terminal_fails() {
   const bool failed = got < 0 && errno == EIO;
   ::close(controller);
   return failed;
+}
+
+bool has_packet_sockets() {
+  std::array<int, 2> ends{};
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends.data()) == 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return true;
+  }
+  // Any other failure is the test's to report, when it makes its own.
+  return errno != EPROTOTYPE && errno != EPROTONOSUPPORT &&
+         errno != ESOCKTNOSUPPORT;
+}
+
+std::string missing_for(const child_options& options) {
+  if (options.output == output_to::dev_full &&
+      ::access("/dev/full", W_OK) != 0) {
+    return "this system has no /dev/full";
+  }
+  if ((options.input == input_from::packets ||
+       options.output == output_to::packets || options.errors_as_packets) &&
+      !has_packet_sockets()) {
+    return "this system has no SOCK_SEQPACKET socket pairs";
+  }
+  return "";
 }
 
 outcome run_hanoi(std::string_view input, const child_options& options) {

@@ -185,6 +185,15 @@ class child {
 // reads as the end of the input, as on macOS and the BSDs.
 bool hung_up_terminal_fails();
 
+// True where this system makes SOCK_SEQPACKET socket pairs, as Linux and
+// the BSDs do; false where it has none, as on macOS.
+bool has_packet_sockets();
+
+// Why a child with `options` cannot run on this system (it has no
+// /dev/full, or no SOCK_SEQPACKET socket pairs), for the test to skip
+// with; empty where it can.
+std::string missing_for(const child_options& options);
+
 // Runs hanoi to its end with `input` on standard input (then closed).
 outcome run_hanoi(std::string_view input, const child_options& options = {});
 

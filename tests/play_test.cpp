@@ -192,9 +192,13 @@ class CutLines : public testing::TestWithParam<cut_case> {};
 
 TEST_P(CutLines, ReadAsOne) {
   const cut_case& c = GetParam();
-  child hanoi({.input = input_from::packets,
-               .arguments = {"--play"},
-               .time_limit = 20s});
+  const hanoi_test::child_options options{
+      .input = input_from::packets, .arguments = {"--play"}, .time_limit = 20s};
+  if (const std::string missing = hanoi_test::missing_for(options);
+      !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  child hanoi(options);
   hanoi.send("3\n");
   const std::size_t seen = hanoi.read_until("Move 1: ");
   for (const std::string& read : c.reads) {

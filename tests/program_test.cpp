@@ -249,10 +249,12 @@ class WriteFailure : public testing::TestWithParam<write_failure_case> {};
 
 TEST_P(WriteFailure, StopsAtOnceWithAMessage) {
   const write_failure_case& c = GetParam();
-  if (c.output == output_to::dev_full && ::access("/dev/full", W_OK) != 0) {
-    GTEST_SKIP() << "this system has no /dev/full";
+  const hanoi_test::child_options options{.output = c.output};
+  if (const std::string missing = hanoi_test::missing_for(options);
+      !missing.empty()) {
+    GTEST_SKIP() << missing;
   }
-  const outcome result = run_hanoi("30\n", {.output = c.output});
+  const outcome result = run_hanoi("30\n", options);
   EXPECT_EQ(result.err, c.message);
   EXPECT_TRUE(exited_with(result, 1));
 }
@@ -368,9 +370,14 @@ class OneWrite : public testing::TestWithParam<record_case> {};
 // whole, in one write, and so is every picture.
 TEST_P(OneWrite, PerLineOrPicture) {
   const record_case& c = GetParam();
+  const hanoi_test::child_options options{.output = output_to::packets,
+                                          .arguments = c.arguments};
+  if (const std::string missing = hanoi_test::missing_for(options);
+      !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
   const outcome whole = run_hanoi(c.input, {.arguments = c.arguments});
-  const outcome result = run_hanoi(
-      c.input, {.output = output_to::packets, .arguments = c.arguments});
+  const outcome result = run_hanoi(c.input, options);
   EXPECT_TRUE(exited_with(result, 0));
   EXPECT_EQ(result.out, whole.out);
   int pictures = 0;
@@ -433,6 +440,10 @@ TEST_P(OneMessage, IsWrittenWhole) {
   const message_case& c = GetParam();
   hanoi_test::child_options options = c.options;
   options.errors_as_packets = true;
+  if (const std::string missing = hanoi_test::missing_for(options);
+      !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
   const outcome result = run_hanoi(c.input, options);
   EXPECT_EQ(result.err, c.message);
   ASSERT_FALSE(result.err_records.empty());
@@ -1045,9 +1056,12 @@ TEST(InputIsOutput, TwoFilesOrTheNullDeviceAreNotRefused) {
 
   // One socket on both sides: what is written goes to its other end, and
   // what is read comes from there.
+  // Closed on exec by fcntl: not every system has SOCK_CLOEXEC.
   std::array<int, 2> sockets{};
-  ASSERT_EQ(
-      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets.data()), 0);
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets.data()), 0);
+  for (const int end : sockets) {
+    ASSERT_EQ(::fcntl(end, F_SETFD, FD_CLOEXEC), 0);
+  }
   ASSERT_EQ(::write(sockets[1], "2\n0\n", 4), 4);
   ASSERT_EQ(::shutdown(sockets[1], SHUT_WR), 0);
   const outcome on_socket = run_hanoi("", {.input = input_from::file,

@@ -19,6 +19,9 @@
 
 #include "capture.h"
 #include "table.h"
+#if !defined(_WIN32)
+#include "child.h"
+#endif
 
 namespace {
 
@@ -272,6 +275,9 @@ TEST(Reader, KeepsTheLineEndsApartAcrossCountsAndLines) {
 TEST(ReadLineRuns, HandOverWhateverEachReadBrought) {
   const std::string input = "ab c\r\nxyz\rq\n\nend";
   const std::vector<std::string> lines = {"ab c", "xyz", "q", "", "end"};
+  if (!hanoi_test::has_packet_sockets()) {
+    GTEST_SKIP() << "this system has no SOCK_SEQPACKET socket pairs";
+  }
   for (std::size_t cut = 1; cut < input.size(); ++cut) {
     SCOPED_TRACE(cut);
     std::array<int, 2> ends{};
