@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#if defined(__linux__)
 #include <sys/syscall.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -449,20 +451,24 @@ INSTANTIATE_TEST_SUITE_P(Animate, AnimationSignals,
 // output is stopped (Ctrl-S) is; where the system does not say which call
 // a process is in, half a second.
 void wait_until_writing(pid_t pid) {
+#if defined(__linux__)
   const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-  if (std::ifstream(path).fail()) {
-    std::this_thread::sleep_for(500ms);
+  if (!std::ifstream(path).fail()) {
+    for (int tries = 0; tries < 1000; ++tries) {
+      long call = -1;
+      std::ifstream(path) >> call;
+      if (call == SYS_write) {
+        return;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    ADD_FAILURE() << "hanoi never waited in write(2)";
     return;
   }
-  for (int tries = 0; tries < 1000; ++tries) {
-    long call = -1;
-    std::ifstream(path) >> call;
-    if (call == SYS_write) {
-      return;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  ADD_FAILURE() << "hanoi never waited in write(2)";
+#else
+  (void)pid;
+#endif
+  std::this_thread::sleep_for(500ms);
 }
 
 struct late_signal_case {
