@@ -16,17 +16,17 @@
 namespace hanoi {
 namespace {
 
-// Where peg `p`'s field starts in a row, from 0, in a tower of `count`.
-std::size_t field_start(int count, peg p) {
-  return static_cast<std::size_t>(p) *
-         static_cast<std::size_t>(field_step(count));
-}
+// The screen's rows: the flight row at the top, then the picture's.
+constexpr int flight_row = 1;
+constexpr int first_picture_row = flight_row + 1;
 
 // The column (from 1) of the centre of peg `p`'s field.
-int centre_of(int count, peg p) { return p * field_step(count) + count + 1; }
+int centre_of(int count, peg p) { return peg_layout{count}.centre(p) + 1; }
 
 // The screen's row of a disk at `height` (1 at the bottom) on a peg.
-int row_of(int count, int height) { return count + 3 - height; }
+int row_of(int count, int height) {
+  return peg_layout{count}.row_of(height) + first_picture_row;
+}
 
 // The most keys read at once.
 constexpr std::size_t most_keys = 256;
@@ -34,7 +34,8 @@ constexpr std::size_t most_keys = 256;
 // Puts what `shown` draws for disk `disk` (0: the bare peg) in field `p` of
 // `row`, and takes the blanks off its end.
 void put_field(row_text& row, const picture& shown, peg p, int disk) {
-  const std::size_t start = field_start(shown.count(), p);
+  const auto start =
+      static_cast<std::size_t>(peg_layout{shown.count()}.field_start(p));
   const std::string_view cells = shown.field(disk);
   if (row.size() < start + cells.size()) {
     row.resize(start + cells.size());
@@ -50,15 +51,20 @@ flight flight_of(const tower& pegs, peg from, peg to) {
           to,           pegs.height(from), pegs.height(to)};
 }
 
-int rise_steps(const flight& move) { return move.count - move.from_height + 2; }
+int rise_steps(const flight& move) {
+  return row_of(move.count, move.from_height) - flight_row;
+}
 
 int across_steps(const flight& move) {
   const int pegs_apart =
       move.to > move.from ? move.to - move.from : move.from - move.to;
-  return field_step(move.count) * pegs_apart;
+  return peg_layout{move.count}.step() * pegs_apart;
 }
 
-int fall_steps(const flight& move) { return move.count - move.to_height + 1; }
+// Down to the height above the disks of `to`.
+int fall_steps(const flight& move) {
+  return row_of(move.count, move.to_height + 1) - flight_row;
+}
 
 int steps_of(const flight& move) {
   return rise_steps(move) + across_steps(move) + fall_steps(move);
@@ -72,9 +78,9 @@ place place_of(const flight& move, int step) {
   }
   const int along = step - rise_steps(move);
   if (along <= across_steps(move)) {
-    return {1, from_centre + (move.to > move.from ? along : -along)};
+    return {flight_row, from_centre + (move.to > move.from ? along : -along)};
   }
-  return {1 + along - across_steps(move), to_centre};
+  return {flight_row + along - across_steps(move), to_centre};
 }
 
 int step_at(std::uint64_t progress, int steps) {
@@ -86,8 +92,8 @@ std::string_view pegs_row(const picture& shown, const flight& move, int step,
                           int row, row_text& buffer) {
   const place at = place_of(move, step);
   buffer.clear();
-  if (row == 1) {
-    if (at.row != 1) {
+  if (row == flight_row) {
+    if (at.row != flight_row) {
       return {};
     }
     buffer.resize(static_cast<std::size_t>(at.column - move.disk - 1));
@@ -97,7 +103,8 @@ std::string_view pegs_row(const picture& shown, const flight& move, int step,
                                static_cast<std::size_t>(2 * move.disk) + 1);
     return buffer.view();
   }
-  const std::string_view text = shown.row(static_cast<std::size_t>(row - 2));
+  const std::string_view text =
+      shown.row(static_cast<std::size_t>(row - first_picture_row));
   // The row the disk has left shows its peg again; the row it is in shows
   // it in the field of the peg it is over.
   const bool left = step > 0 && row == row_of(move.count, move.from_height);

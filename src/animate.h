@@ -76,9 +76,10 @@ class fixed_text {
   std::size_t size_ = 0;
 };
 
-// A row of the screen, the widest a picture's (79 columns) and more.
-inline constexpr std::size_t widest_row = 96;
-using row_text = fixed_text<widest_row>;
+// A row of the screen: room for the widest of the picture's rows (79
+// columns) and of the lines under them, and more.
+inline constexpr std::size_t row_capacity = 96;
+using row_text = fixed_text<row_capacity>;
 
 // How far a move has gone, in nanoseconds times moves a second: a move is
 // made once its progress reaches one_move, so that S moves take one second.
@@ -100,17 +101,10 @@ struct flight {
 // The move of the top disk of `from` to `to` that `pegs` is about to make.
 flight flight_of(const tower& pegs, peg from, peg to);
 
-// From one peg's field to the next: the field, 2 count + 1 wide, and the
-// blanks between two fields.
-inline constexpr int blanks_between_fields = 2;
-inline constexpr int field_step(int count) {
-  return 2 * count + 1 + blanks_between_fields;
-}
-
 // The steps of a move: up to the flight row (count - from_height + 2),
-// along it (a field step for each peg it passes), and down (count -
-// to_height + 1). Step 0 is the disk at rest on `from`, step steps_of() at
-// rest on `to`.
+// along it (the layout's step from field to field for each peg it passes),
+// and down (count - to_height + 1). Step 0 is the disk at rest on `from`,
+// step steps_of() at rest on `to`.
 int rise_steps(const flight& move);
 int across_steps(const flight& move);
 int fall_steps(const flight& move);
@@ -139,7 +133,7 @@ inline constexpr int status_row_below_pegs = empty_row_below_pegs + 1;
 inline constexpr int keys_row_below_pegs = status_row_below_pegs + 1;
 // Columns and rows that the pegs need: 79 by 19 for 12 disks.
 inline constexpr int columns_needed(int count) {
-  return 3 * field_step(count) - blanks_between_fields;
+  return peg_layout{count}.row_width();
 }
 inline constexpr int rows_needed(int count) {
   return count + keys_row_below_pegs;
