@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,40 @@ int row_of(int count, int height) {
 
 // The most keys read at once.
 constexpr std::size_t most_keys = 256;
+
+// The lines under the pegs, in their pieces, so that the longest of each
+// (with the largest numbers it shows) is seen to fit in a row.
+constexpr std::string_view move_words = "Move ";
+constexpr std::string_view of_words = " of ";
+constexpr std::string_view colon = ": ";
+constexpr std::string_view to_words = " to ";
+constexpr std::string_view paused_words = " (paused)";
+constexpr std::string_view speed_words = "Speed: ";
+constexpr std::string_view a_second = " a second.";
+constexpr std::string_view key_words =
+    " + faster, - slower, space pauses, q stops.";
+constexpr std::string_view too_small_words =
+    "The terminal is too small: the pegs need ";
+constexpr std::string_view columns_and = " columns and ";
+constexpr std::string_view rows_end = " rows.";
+constexpr std::string_view needs_words = "Needs ";
+
+constexpr std::uint64_t most_moves = fewest_moves(most_drawn);
+static_assert(move_words.size() + digits_of(most_moves) + of_words.size() +
+                  digits_of(most_moves) + colon.size() + 1 + to_words.size() +
+                  1 + paused_words.size() <=
+              row_capacity);
+static_assert(speed_words.size() + digits_of(fastest) +
+                  moves_noun(fastest).size() + a_second.size() +
+                  key_words.size() <=
+              row_capacity);
+static_assert(too_small_words.size() + digits_of(columns_needed(most_drawn)) +
+                  columns_and.size() + digits_of(rows_needed(most_drawn)) +
+                  rows_end.size() <=
+              row_capacity);
+static_assert(needs_words.size() + digits_of(columns_needed(most_drawn)) + 1 +
+                  digits_of(rows_needed(most_drawn)) + 1 <=
+              row_capacity);
 
 // Puts what `shown` draws for disk `disk` (0: the bare peg) in field `p` of
 // `row`, and takes the blanks off its end.
@@ -125,30 +160,32 @@ std::string_view pegs_row(const picture& shown, const flight& move, int step,
 
 row_text status_line(std::uint64_t number, std::uint64_t moves, peg from,
                      peg to, bool paused) {
+  assert(number <= moves && moves <= most_moves);
   row_text line;
-  line << "Move " << number << " of " << moves << ": " << label_of(from)
-       << " to " << label_of(to);
+  line << move_words << number << of_words << moves << colon << label_of(from)
+       << to_words << label_of(to);
   if (paused) {
-    line << " (paused)";
+    line << paused_words;
   }
   return line;
 }
 
 row_text keys_line(std::uint32_t speed, bool keys) {
   row_text line;
-  line << "Speed: " << std::uint64_t{speed} << moves_noun(speed)
-       << " a second.";
+  assert(speed <= fastest);
+  line << speed_words << std::uint64_t{speed} << moves_noun(speed) << a_second;
   if (keys) {
-    line << " + faster, - slower, space pauses, q stops.";
+    line << key_words;
   }
   return line;
 }
 
 row_text too_small_line(int count) {
+  assert(count <= most_drawn);
   row_text line;
-  line << "The terminal is too small: the pegs need "
-       << static_cast<std::uint64_t>(columns_needed(count)) << " columns and "
-       << static_cast<std::uint64_t>(rows_needed(count)) << " rows.";
+  line << too_small_words << static_cast<std::uint64_t>(columns_needed(count))
+       << columns_and << static_cast<std::uint64_t>(rows_needed(count))
+       << rows_end;
   return line;
 }
 
@@ -176,7 +213,7 @@ too_small_text too_small_lines(int count, int columns, int rows) {
   if (text.count > static_cast<std::size_t>(std::max(rows, 0))) {
     text = {};
     row_text& needs = text.lines[0];
-    needs << "Needs " << static_cast<std::uint64_t>(columns_needed(count))
+    needs << needs_words << static_cast<std::uint64_t>(columns_needed(count))
           << 'x' << static_cast<std::uint64_t>(rows_needed(count)) << '.';
     needs.resize(std::min(needs.size(), width));
     text.count = 1;

@@ -28,57 +28,11 @@ inline constexpr std::uint32_t slowest = 1;
 inline constexpr std::uint32_t fastest = 1'000'000;
 inline constexpr std::uint32_t default_speed = 2;
 
-// Text in a fixed buffer of `capacity` bytes, for the rows and the frames
-// of an animation: no allocation, and nothing of the C++ library that the
-// program would have to load at every start. What does not fit is cut.
-template <std::size_t capacity>
-class fixed_text {
- public:
-  fixed_text& operator<<(std::string_view text) {
-    const std::size_t taken = std::min(text.size(), capacity - size_);
-    if (taken > 0) {
-      std::memcpy(bytes_.data() + size_, text.data(), taken);
-    }
-    size_ += taken;
-    return *this;
-  }
-  fixed_text& operator<<(char c) { return *this << std::string_view(&c, 1); }
-  // Appends `number` in decimal.
-  fixed_text& operator<<(std::uint64_t number) {
-    return *this << decimal(number).view();
-  }
-  void clear() { size_ = 0; }
-  // Makes it `size` bytes long (at most its capacity): cut, or filled out
-  // with blanks.
-  void resize(std::size_t size) {
-    size = std::min(size, capacity);
-    if (size > size_) {
-      std::memset(bytes_.data() + size_, ' ', size - size_);
-    }
-    size_ = size;
-  }
-  // Puts `text` in place of the bytes from `at` on, which it must fit in.
-  void put(std::size_t at, std::string_view text) {
-    std::memcpy(bytes_.data() + at, text.data(), text.size());
-  }
-  // Takes the blanks off its end.
-  void trim() {
-    while (size_ > 0 && bytes_[size_ - 1] == ' ') {
-      --size_;
-    }
-  }
-  [[nodiscard]] std::string_view view() const { return {bytes_.data(), size_}; }
-  [[nodiscard]] std::size_t size() const { return size_; }
-  bool operator==(std::string_view other) const { return view() == other; }
-
- private:
-  std::array<char, capacity> bytes_{};
-  std::size_t size_ = 0;
-};
-
 // A row of the screen: room for the widest of the picture's rows (79
-// columns) and of the lines under them, and more.
+// columns) and of the lines under them (see animate.cpp), and more.
 inline constexpr std::size_t row_capacity = 96;
+static_assert(static_cast<std::size_t>(widest_layout.row_width()) <=
+              row_capacity);
 using row_text = fixed_text<row_capacity>;
 
 // How far a move has gone, in nanoseconds times moves a second: a move is
@@ -219,14 +173,25 @@ inline constexpr std::string_view enter_screen = "\x1b[?1049h\x1b[?25l";
 inline constexpr std::string_view erase_screen = "\x1b[2J";
 inline constexpr std::string_view erase_line = "\x1b[K";
 
+// The sequence that moves the cursor to the start of a row, around the
+// row's number.
+inline constexpr std::string_view cursor_to_row = "\x1b[";
+inline constexpr std::string_view row_start = ";1H";
+
 // A frame: the largest is the first, every row with its sequences.
 inline constexpr std::size_t largest_frame = 4096;
+static_assert(enter_screen.size() + erase_screen.size() +
+                  rows_needed(most_drawn) *
+                      (cursor_to_row.size() +
+                       digits_of(rows_needed(most_drawn)) + row_start.size() +
+                       row_capacity + erase_line.size()) <=
+              largest_frame);
 using frame_text = fixed_text<largest_frame>;
 
 // Moves the cursor to the start of `row`.
 template <std::size_t capacity>
 void add_cursor_at(fixed_text<capacity>& text, int row) {
-  text << "\x1b[" << static_cast<std::uint64_t>(row) << ";1H";
+  text << cursor_to_row << static_cast<std::uint64_t>(row) << row_start;
 }
 
 // The frames as the terminal has been given them: each one writes the rows
