@@ -8,10 +8,12 @@
 #include <optional>
 #include <string_view>
 
+#include "animate_loop.h"
 #include "moves.h"
 #include "output.h"
 #include "picture.h"
 #include "platform.h"
+#include "speed.h"
 #include "tower.h"
 
 namespace hanoi {
