@@ -2,39 +2,77 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "animate_loop.h"
 #include "moves.h"
 #include "output.h"
 #include "picture.h"
 #include "platform.h"
+#include "speed.h"
 #include "tower.h"
 
 namespace hanoi {
 namespace {
 
-// Where peg `p`'s field starts in a row, from 0, in a tower of `count`.
-std::size_t field_start(int count, peg p) {
-  return static_cast<std::size_t>(p) *
-         static_cast<std::size_t>(field_step(count));
-}
+// The screen's rows: the flight row at the top, then the picture's.
+constexpr int flight_row = 1;
+constexpr int first_picture_row = flight_row + 1;
 
 // The column (from 1) of the centre of peg `p`'s field.
-int centre_of(int count, peg p) { return p * field_step(count) + count + 1; }
+int centre_of(int count, peg p) { return peg_layout{count}.centre(p) + 1; }
 
 // The screen's row of a disk at `height` (1 at the bottom) on a peg.
-int row_of(int count, int height) { return count + 3 - height; }
+int row_of(int count, int height) {
+  return peg_layout{count}.row_of(height) + first_picture_row;
+}
 
 // The most keys read at once.
 constexpr std::size_t most_keys = 256;
 
+// The lines under the pegs, in their pieces, so that the longest of each
+// (with the largest numbers it shows) is seen to fit in a row.
+constexpr std::string_view move_words = "Move ";
+constexpr std::string_view of_words = " of ";
+constexpr std::string_view colon = ": ";
+constexpr std::string_view to_words = " to ";
+constexpr std::string_view paused_words = " (paused)";
+constexpr std::string_view speed_words = "Speed: ";
+constexpr std::string_view a_second = " a second.";
+constexpr std::string_view key_words =
+    " + faster, - slower, space pauses, q stops.";
+constexpr std::string_view too_small_words =
+    "The terminal is too small: the pegs need ";
+constexpr std::string_view columns_and = " columns and ";
+constexpr std::string_view rows_end = " rows.";
+constexpr std::string_view needs_words = "Needs ";
+
+constexpr std::uint64_t most_moves = fewest_moves(most_drawn);
+static_assert(move_words.size() + digits_of(most_moves) + of_words.size() +
+                  digits_of(most_moves) + colon.size() + 1 + to_words.size() +
+                  1 + paused_words.size() <=
+              row_capacity);
+static_assert(speed_words.size() + digits_of(fastest) +
+                  moves_noun(fastest).size() + a_second.size() +
+                  key_words.size() <=
+              row_capacity);
+static_assert(too_small_words.size() + digits_of(columns_needed(most_drawn)) +
+                  columns_and.size() + digits_of(rows_needed(most_drawn)) +
+                  rows_end.size() <=
+              row_capacity);
+static_assert(needs_words.size() + digits_of(columns_needed(most_drawn)) + 1 +
+                  digits_of(rows_needed(most_drawn)) + 1 <=
+              row_capacity);
+
 // Puts what `shown` draws for disk `disk` (0: the bare peg) in field `p` of
 // `row`, and takes the blanks off its end.
 void put_field(row_text& row, const picture& shown, peg p, int disk) {
-  const std::size_t start = field_start(shown.count(), p);
+  const auto start =
+      static_cast<std::size_t>(peg_layout{shown.count()}.field_start(p));
   const std::string_view cells = shown.field(disk);
   if (row.size() < start + cells.size()) {
     row.resize(start + cells.size());
@@ -50,15 +88,20 @@ flight flight_of(const tower& pegs, peg from, peg to) {
           to,           pegs.height(from), pegs.height(to)};
 }
 
-int rise_steps(const flight& move) { return move.count - move.from_height + 2; }
+int rise_steps(const flight& move) {
+  return row_of(move.count, move.from_height) - flight_row;
+}
 
 int across_steps(const flight& move) {
   const int pegs_apart =
       move.to > move.from ? move.to - move.from : move.from - move.to;
-  return field_step(move.count) * pegs_apart;
+  return peg_layout{move.count}.step() * pegs_apart;
 }
 
-int fall_steps(const flight& move) { return move.count - move.to_height + 1; }
+// Down to the height above the disks of `to`.
+int fall_steps(const flight& move) {
+  return row_of(move.count, move.to_height + 1) - flight_row;
+}
 
 int steps_of(const flight& move) {
   return rise_steps(move) + across_steps(move) + fall_steps(move);
@@ -72,9 +115,9 @@ place place_of(const flight& move, int step) {
   }
   const int along = step - rise_steps(move);
   if (along <= across_steps(move)) {
-    return {1, from_centre + (move.to > move.from ? along : -along)};
+    return {flight_row, from_centre + (move.to > move.from ? along : -along)};
   }
-  return {1 + along - across_steps(move), to_centre};
+  return {flight_row + along - across_steps(move), to_centre};
 }
 
 int step_at(std::uint64_t progress, int steps) {
@@ -86,8 +129,8 @@ std::string_view pegs_row(const picture& shown, const flight& move, int step,
                           int row, row_text& buffer) {
   const place at = place_of(move, step);
   buffer.clear();
-  if (row == 1) {
-    if (at.row != 1) {
+  if (row == flight_row) {
+    if (at.row != flight_row) {
       return {};
     }
     buffer.resize(static_cast<std::size_t>(at.column - move.disk - 1));
@@ -97,7 +140,8 @@ std::string_view pegs_row(const picture& shown, const flight& move, int step,
                                static_cast<std::size_t>(2 * move.disk) + 1);
     return buffer.view();
   }
-  const std::string_view text = shown.row(static_cast<std::size_t>(row - 2));
+  const std::string_view text =
+      shown.row(static_cast<std::size_t>(row - first_picture_row));
   // The row the disk has left shows its peg again; the row it is in shows
   // it in the field of the peg it is over.
   const bool left = step > 0 && row == row_of(move.count, move.from_height);
@@ -118,30 +162,32 @@ std::string_view pegs_row(const picture& shown, const flight& move, int step,
 
 row_text status_line(std::uint64_t number, std::uint64_t moves, peg from,
                      peg to, bool paused) {
+  assert(number <= moves && moves <= most_moves);
   row_text line;
-  line << "Move " << number << " of " << moves << ": " << label_of(from)
-       << " to " << label_of(to);
+  line << move_words << number << of_words << moves << colon << label_of(from)
+       << to_words << label_of(to);
   if (paused) {
-    line << " (paused)";
+    line << paused_words;
   }
   return line;
 }
 
 row_text keys_line(std::uint32_t speed, bool keys) {
   row_text line;
-  line << "Speed: " << std::uint64_t{speed} << moves_noun(speed)
-       << " a second.";
+  assert(speed <= fastest);
+  line << speed_words << std::uint64_t{speed} << moves_noun(speed) << a_second;
   if (keys) {
-    line << " + faster, - slower, space pauses, q stops.";
+    line << key_words;
   }
   return line;
 }
 
 row_text too_small_line(int count) {
+  assert(count <= most_drawn);
   row_text line;
-  line << "The terminal is too small: the pegs need "
-       << static_cast<std::uint64_t>(columns_needed(count)) << " columns and "
-       << static_cast<std::uint64_t>(rows_needed(count)) << " rows.";
+  line << too_small_words << static_cast<std::uint64_t>(columns_needed(count))
+       << columns_and << static_cast<std::uint64_t>(rows_needed(count))
+       << rows_end;
   return line;
 }
 
@@ -169,7 +215,7 @@ too_small_text too_small_lines(int count, int columns, int rows) {
   if (text.count > static_cast<std::size_t>(std::max(rows, 0))) {
     text = {};
     row_text& needs = text.lines[0];
-    needs << "Needs " << static_cast<std::uint64_t>(columns_needed(count))
+    needs << needs_words << static_cast<std::uint64_t>(columns_needed(count))
           << 'x' << static_cast<std::uint64_t>(rows_needed(count)) << '.';
     needs.resize(std::min(needs.size(), width));
     text.count = 1;

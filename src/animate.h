@@ -3,82 +3,28 @@
 // peg, carried along the row above the pegs and set down, at a pace the
 // keys change. Where the terminal cannot show it, the turn is --draw's.
 // The pure parts (where a disk is at a given time, and what each row of the
-// screen shows then) are apart from the loop of clock, keys and signals,
-// which takes its clock, its wait and its writes through an interface.
+// screen shows then) are apart from the loop of clock, keys and signals
+// (animate_loop.h), which takes its clock, its wait and its writes through
+// an interface.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <optional>
 #include <string_view>
 
-#include "moves.h"
 #include "output.h"
 #include "picture.h"
-#include "platform.h"
 #include "tower.h"
 
 namespace hanoi {
 
-// The pace, in moves a second.
-inline constexpr std::uint32_t slowest = 1;
-inline constexpr std::uint32_t fastest = 1'000'000;
-inline constexpr std::uint32_t default_speed = 2;
-
-// Text in a fixed buffer of `capacity` bytes, for the rows and the frames
-// of an animation: no allocation, and nothing of the C++ library that the
-// program would have to load at every start. What does not fit is cut.
-template <std::size_t capacity>
-class fixed_text {
- public:
-  fixed_text& operator<<(std::string_view text) {
-    const std::size_t taken = std::min(text.size(), capacity - size_);
-    if (taken > 0) {
-      std::memcpy(bytes_.data() + size_, text.data(), taken);
-    }
-    size_ += taken;
-    return *this;
-  }
-  fixed_text& operator<<(char c) { return *this << std::string_view(&c, 1); }
-  // Appends `number` in decimal.
-  fixed_text& operator<<(std::uint64_t number) {
-    return *this << decimal(number).view();
-  }
-  void clear() { size_ = 0; }
-  // Makes it `size` bytes long (at most its capacity): cut, or filled out
-  // with blanks.
-  void resize(std::size_t size) {
-    size = std::min(size, capacity);
-    if (size > size_) {
-      std::memset(bytes_.data() + size_, ' ', size - size_);
-    }
-    size_ = size;
-  }
-  // Puts `text` in place of the bytes from `at` on, which it must fit in.
-  void put(std::size_t at, std::string_view text) {
-    std::memcpy(bytes_.data() + at, text.data(), text.size());
-  }
-  // Takes the blanks off its end.
-  void trim() {
-    while (size_ > 0 && bytes_[size_ - 1] == ' ') {
-      --size_;
-    }
-  }
-  [[nodiscard]] std::string_view view() const { return {bytes_.data(), size_}; }
-  [[nodiscard]] std::size_t size() const { return size_; }
-  bool operator==(std::string_view other) const { return view() == other; }
-
- private:
-  std::array<char, capacity> bytes_{};
-  std::size_t size_ = 0;
-};
-
-// A row of the screen, the widest a picture's (79 columns) and more.
-inline constexpr std::size_t widest_row = 96;
-using row_text = fixed_text<widest_row>;
+// A row of the screen: room for the widest of the picture's rows (79
+// columns) and of the lines under them (see animate.cpp), and more.
+inline constexpr std::size_t row_capacity = 96;
+static_assert(static_cast<std::size_t>(widest_layout.row_width()) <=
+              row_capacity);
+using row_text = fixed_text<row_capacity>;
 
 // How far a move has gone, in nanoseconds times moves a second: a move is
 // made once its progress reaches one_move, so that S moves take one second.
@@ -100,17 +46,10 @@ struct flight {
 // The move of the top disk of `from` to `to` that `pegs` is about to make.
 flight flight_of(const tower& pegs, peg from, peg to);
 
-// From one peg's field to the next: the field, 2 count + 1 wide, and the
-// blanks between two fields.
-inline constexpr int blanks_between_fields = 2;
-inline constexpr int field_step(int count) {
-  return 2 * count + 1 + blanks_between_fields;
-}
-
 // The steps of a move: up to the flight row (count - from_height + 2),
-// along it (a field step for each peg it passes), and down (count -
-// to_height + 1). Step 0 is the disk at rest on `from`, step steps_of() at
-// rest on `to`.
+// along it (the layout's step from field to field for each peg it passes),
+// and down (count - to_height + 1). Step 0 is the disk at rest on `from`,
+// step steps_of() at rest on `to`.
 int rise_steps(const flight& move);
 int across_steps(const flight& move);
 int fall_steps(const flight& move);
@@ -139,7 +78,7 @@ inline constexpr int status_row_below_pegs = empty_row_below_pegs + 1;
 inline constexpr int keys_row_below_pegs = status_row_below_pegs + 1;
 // Columns and rows that the pegs need: 79 by 19 for 12 disks.
 inline constexpr int columns_needed(int count) {
-  return 3 * field_step(count) - blanks_between_fields;
+  return peg_layout{count}.row_width();
 }
 inline constexpr int rows_needed(int count) {
   return count + keys_row_below_pegs;
@@ -175,375 +114,9 @@ struct too_small_text {
 };
 too_small_text too_small_lines(int count, int columns, int rows);
 
-// What ended a wait of the animation's host.
-enum class animation_event { deadline, keys, resized, resumed };
-
-// How an animation ended: the moves made, and whether the user stopped it.
-struct animated {
-  std::uint64_t made;
-  bool stopped;
-};
-
-// Animates the solution of the tower `pegs` shows at the start (all its
-// disks on A) at `speed` moves a second, `pegs` and `shown` told of each
-// move as it is made; reads keys when `keys`. Writes the frames only (the
-// first one switches to the alternate screen); the caller ends the turn.
-// What it takes from outside comes from `host`: the terminal's own in
-// animate.cpp; a test gives one with a clock of its own. A Host has
-//   std::int64_t now();  nanoseconds on a monotonic clock;
-//   animation_event wait_until(std::optional<std::int64_t> deadline);
-//       waits until now() reaches `deadline`, or something happens; with
-//       no deadline, until something happens, however long that takes;
-//   std::string_view keys();  the keys typed, after a wait that said so,
-//       each byte one key;
-//   platform::terminal_size size();  0 x 0 where it is unknown;
-//   void write(std::string_view frame);  one frame, whole, in one write.
-// (A template parameter rather than a base class with virtual functions,
-// which would bring in the C++ library's type information at every
-// start.)
-template <class Host>
-animated animate_moves(Host& host, tower& pegs, picture& shown,
-                       std::uint32_t speed, bool keys);
-
 // The turn of --animate for `count` disks: the animation where the
 // terminal can show it and count is 1 to most_drawn; otherwise what
 // write_drawn_moves writes. Writes nothing when count < 1.
 void write_animated_moves(int count, std::uint32_t speed);
-
-// The rest is the loop, in line, as a template over its host.
-
-namespace animate_detail {
-
-inline constexpr std::int64_t nanoseconds_a_second = 1'000'000'000;
-inline constexpr std::int64_t frames_a_second = 60;
-
-// The size taken where the terminal's cannot be told.
-inline constexpr platform::terminal_size usual_size{80, 24};
-
-// The sequences of a frame, and no others.
-inline constexpr std::string_view enter_screen = "\x1b[?1049h\x1b[?25l";
-inline constexpr std::string_view erase_screen = "\x1b[2J";
-inline constexpr std::string_view erase_line = "\x1b[K";
-
-// A frame: the largest is the first, every row with its sequences.
-inline constexpr std::size_t largest_frame = 4096;
-using frame_text = fixed_text<largest_frame>;
-
-// Moves the cursor to the start of `row`.
-template <std::size_t capacity>
-void add_cursor_at(fixed_text<capacity>& text, int row) {
-  text << "\x1b[" << static_cast<std::uint64_t>(row) << ";1H";
-}
-
-// The frames as the terminal has been given them: each one writes the rows
-// that differ from what it shows, or, whole, the screen erased and every
-// row.
-class screen {
- public:
-  // A frame to come: `enter` switches to the alternate screen first;
-  // `whole` draws every row.
-  void begin(bool enter, bool whole) {
-    frame_.clear();
-    whole_ = whole || enter;
-    if (enter) {
-      frame_ << enter_screen;
-    }
-    if (whole_) {
-      frame_ << erase_screen;
-      for (row_text& row : shown_) {
-        row.clear();
-      }
-    }
-  }
-  // Row `number` (from 1) of the frame, cut at `width` columns.
-  void row(int number, std::string_view text, int width) {
-    text = {
-        text.data(),
-        std::min(text.size(), static_cast<std::size_t>(std::max(width, 0)))};
-    row_text& shown = shown_[static_cast<std::size_t>(number - 1)];
-    if (!whole_ && shown == text) {
-      return;
-    }
-    shown.clear();
-    shown << text;
-    add_cursor_at(frame_, number);
-    frame_ << text << erase_line;
-  }
-  // The frame, empty where nothing changed.
-  [[nodiscard]] std::string_view frame() const { return frame_.view(); }
-
- private:
-  static_assert(most_too_small_lines <= rows_needed(most_drawn));
-  std::array<row_text, rows_needed(most_drawn)> shown_{};
-  frame_text frame_;
-  bool whole_ = false;
-};
-
-// One animation: the moves made and the one in flight, the clock that
-// paces them, and the frames that show them.
-template <class Host>
-class animation {
- public:
-  animation(Host& host, tower& pegs, picture& shown, std::uint32_t speed,
-            bool keys)
-      : host_(host),
-        pegs_(pegs),
-        shown_(shown),
-        count_(pegs.count()),
-        moves_(fewest_moves(count_)),
-        next_(pegs.hint()),
-        move_(flight_of(pegs, next_.from, next_.to)),
-        speed_(speed),
-        keys_(keys),
-        start_(host.now()),
-        counted_(start_) {
-    read_size();
-  }
-
-  animated run() {
-    draw();
-    std::int64_t frame = 1;
-    while (made_ < moves_) {
-      const std::int64_t deadline = due(frame);
-      const std::optional<std::int64_t> until = wake_at(deadline);
-      const animation_event woke = host_.wait_until(until);
-      const std::int64_t now = host_.now();
-      if (!take(woke, now)) {
-        return {made_, true};
-      }
-      if (!until) {
-        // Whatever came is drawn at the next frame's deadline, as every
-        // change is.
-        frame = next_frame(now);
-        continue;
-      }
-      if (now < deadline) {
-        count_time(now);
-        continue;
-      }
-      count_time(deadline);
-      if (made_ == moves_) {
-        break;
-      }
-      draw();
-      // A late frame is drawn at once; the next is the next one not yet
-      // due.
-      frame = next_frame(now);
-    }
-    return {made_, false};
-  }
-
- private:
-  // When frame `number` is due: number / 60 s after the start, rounded
-  // down. In whole seconds and the frames over them, so that no product
-  // overflows however long the animation stands still: the sum is at most
-  // the time of a clock reading and a frame.
-  [[nodiscard]] std::int64_t due(std::int64_t number) const {
-    return start_ + number / frames_a_second * nanoseconds_a_second +
-           number % frames_a_second * nanoseconds_a_second / frames_a_second;
-  }
-
-  // The first frame due after `now` (a reading of the clock, which never
-  // goes back before start_).
-  [[nodiscard]] std::int64_t next_frame(std::int64_t now) const {
-    const std::int64_t gone = now - start_;
-    std::int64_t frame =
-        gone / nanoseconds_a_second * frames_a_second +
-        gone % nanoseconds_a_second * frames_a_second / nanoseconds_a_second;
-    // The division is rounded down, and so are the times due() gives.
-    while (due(frame) <= now) {
-      ++frame;
-    }
-    return frame;
-  }
-
-  [[nodiscard]] bool running() const { return !paused_ && !too_small(); }
-
-  // When to wake for the frame due at `deadline`: then, or at the moment
-  // the last move is made, which ends the animation without waiting for
-  // another frame. While nothing moves, once a frame has shown what
-  // changed, at no time at all: only a key, a resize or a signal changes
-  // anything then.
-  [[nodiscard]] std::optional<std::int64_t> wake_at(
-      std::int64_t deadline) const {
-    if (!running()) {
-      if (!changed_) {
-        return std::nullopt;
-      }
-      return deadline;
-    }
-    // A move's progress stays below one_move while moves are left (see
-    // count_time), so `left` cannot underflow: it is at most 4095 times
-    // one_move, under 2^42, and what it leaves to wait is 4095 s at most
-    // (at the slowest), so the sum is a clock reading and 69 minutes.
-    const std::uint64_t left = (moves_ - made_) * one_move - progress_;
-    const std::int64_t finish =
-        counted_ + static_cast<std::int64_t>((left + speed_ - 1) / speed_);
-    return std::min(deadline, finish);
-  }
-
-  // Takes what ended a wait at `now`; false when the user stopped.
-  bool take(animation_event woke, std::int64_t now) {
-    switch (woke) {
-      case animation_event::keys:
-        count_time(now);
-        changed_ = true;
-        return take_keys(host_.keys());
-      case animation_event::resized:
-        // Drawn whole: from the pegs to the lines of a small terminal, or
-        // back, or whatever the terminal did to the screen.
-        count_time(now);
-        read_size();
-        whole_ = true;
-        changed_ = true;
-        return true;
-      case animation_event::resumed:
-        // The time it was stopped is not counted.
-        counted_ = std::max(counted_, now);
-        read_size();
-        enter_ = true;
-        changed_ = true;
-        return true;
-      case animation_event::deadline:
-        return true;
-    }
-    return true;
-  }
-
-  // Acts on each key; false at a q.
-  bool take_keys(std::string_view keys) {
-    return std::ranges::all_of(keys,
-                               [this](char key) { return take_key(key); });
-  }
-
-  bool take_key(char key) {
-    if (key == '+' || key == '=') {
-      set_speed(std::min(speed_ * 2, fastest));
-    } else if (key == '-') {
-      set_speed(std::max(speed_ / 2, slowest));
-    } else if (key == ' ') {
-      paused_ = !paused_;
-    } else if (key == 'q' || key == 'Q') {
-      return false;
-    }
-    return true;
-  }
-
-  // The move in flight stays where it is, its progress as it stands, and
-  // goes on at the new speed from now on (the time up to now is counted
-  // at the old one before the key is taken).
-  void set_speed(std::uint32_t speed) { speed_ = speed; }
-
-  void read_size() {
-    size_ = host_.size();
-    if (size_.columns == 0 && size_.rows == 0) {
-      size_ = usual_size;
-    }
-  }
-
-  [[nodiscard]] bool too_small() const {
-    return size_.columns < columns_needed(count_) ||
-           size_.rows < rows_needed(count_);
-  }
-
-  // Counts the time up to `until`, where the clock runs, making each move
-  // whose time has come.
-  void count_time(std::int64_t until) {
-    if (until <= counted_) {
-      return;
-    }
-    if (running() && made_ < moves_) {
-      // An hour at most at once, so that the sum cannot overflow: an hour
-      // of nanoseconds at the fastest is 3.6e18, and the progress below
-      // one_move before it, far below 2^64. The moves of 12 disks take
-      // 4095 s at the slowest; a longer wait is a clock gone wrong. Each
-      // move made takes one_move off, and the last one ends the counting,
-      // so the progress is below one_move again while moves are left.
-      constexpr std::int64_t an_hour = 3600 * nanoseconds_a_second;
-      const std::int64_t elapsed = std::min(until - counted_, an_hour);
-      progress_ += static_cast<std::uint64_t>(elapsed) * speed_;
-      while (progress_ >= one_move && made_ < moves_) {
-        progress_ -= one_move;
-        make_move();
-      }
-    }
-    counted_ = until;
-  }
-
-  void make_move() {
-    const int disk = pegs_.move(next_.from, next_.to);
-    shown_.moved(pegs_, next_.from, next_.to, disk);
-    ++made_;
-    if (made_ < moves_) {
-      next_ = pegs_.hint();
-      move_ = flight_of(pegs_, next_.from, next_.to);
-    }
-  }
-
-  void draw() {
-    screen_.begin(enter_, whole_);
-    if (too_small()) {
-      const too_small_text text =
-          too_small_lines(count_, size_.columns, size_.rows);
-      for (std::size_t line = 0; line < text.count; ++line) {
-        screen_.row(static_cast<int>(line) + 1, text.lines[line].view(),
-                    size_.columns);
-      }
-    } else {
-      const int step = step_at(progress_, steps_of(move_));
-      for (int row = 1; row <= count_ + base_rows_below_pegs; ++row) {
-        screen_.row(row, pegs_row(shown_, move_, step, row, buffer_),
-                    size_.columns);
-      }
-      screen_.row(count_ + empty_row_below_pegs, {}, size_.columns);
-      screen_.row(
-          count_ + status_row_below_pegs,
-          status_line(made_ + 1, moves_, move_.from, move_.to, paused_).view(),
-          size_.columns);
-      screen_.row(count_ + keys_row_below_pegs, keys_line(speed_, keys_).view(),
-                  size_.columns);
-    }
-    if (!screen_.frame().empty()) {
-      host_.write(screen_.frame());
-    }
-    enter_ = false;
-    whole_ = false;
-    changed_ = false;
-  }
-
-  Host& host_;
-  tower& pegs_;
-  picture& shown_;
-  int count_;
-  std::uint64_t moves_;
-  std::uint64_t made_ = 0;
-  best_move next_;
-  flight move_;
-  // How far the move in flight has gone (see one_move).
-  std::uint64_t progress_ = 0;
-  std::uint32_t speed_;
-  bool keys_;
-  bool paused_ = false;
-  platform::terminal_size size_{};
-  // The clock of the moves counts from counted_ on, and stands still while
-  // paused or too small (and while stopped: see resumed).
-  std::int64_t start_;
-  std::int64_t counted_;
-  screen screen_;
-  row_text buffer_;
-  // The next frame switches to the alternate screen; draws every row.
-  bool enter_ = true;
-  bool whole_ = true;
-  // Something came (a key, a resize, a resume) that no frame has shown.
-  bool changed_ = false;
-};
-
-}  // namespace animate_detail
-
-template <class Host>
-animated animate_moves(Host& host, tower& pegs, picture& shown,
-                       std::uint32_t speed, bool keys) {
-  return animate_detail::animation<Host>(host, pegs, shown, speed, keys).run();
-}
 
 }  // namespace hanoi

@@ -20,6 +20,7 @@
 #include "platform.h"
 #include "play.h"
 #include "reader.h"
+#include "speed.h"
 
 namespace {
 

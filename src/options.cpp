@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "animate.h"
 #include "output.h"
+#include "speed.h"
 #include "version.h"
 
 namespace hanoi {

@@ -62,19 +62,18 @@ message& message::operator<<(std::uint64_t number) {
 void message::spill(std::string_view text) {
   assert(to_ == &write_error_text);
   while (!text.empty()) {
-    if (size_ == buffer_.size()) {
+    if (buffer_.room() == 0) {
       send();
     }
-    const std::size_t taken = std::min(text.size(), buffer_.size() - size_);
-    std::memcpy(buffer_.data() + size_, text.data(), taken);
-    size_ += taken;
+    const std::size_t taken = std::min(text.size(), buffer_.room());
+    buffer_ << text.substr(0, taken);
     text.remove_prefix(taken);
   }
 }
 
 void message::send() {
-  const std::string_view text(buffer_.data(), size_);
-  size_ = 0;
+  const std::string_view text = buffer_.view();
+  buffer_.clear();
   to_(text);
 }
 

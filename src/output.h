@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,14 +53,14 @@ void write_error_text(std::string_view text);
 // The decimal digits of a number, in a buffer of their own.
 class decimal {
  public:
-  explicit decimal(std::uint64_t number) {
+  constexpr explicit decimal(std::uint64_t number) {
     constexpr std::uint64_t base = 10;
     do {
       digits_[--first_] = static_cast<char>('0' + number % base);
       number /= base;
     } while (number != 0);
   }
-  [[nodiscard]] std::string_view view() const {
+  [[nodiscard]] constexpr std::string_view view() const {
     // (first_ is at most most_digits; the min says so to the compiler,
     // which would otherwise see a copy of up to 2^64 bytes.)
     const std::size_t first = std::min(first_, most_digits);
@@ -70,6 +71,66 @@ class decimal {
   static constexpr std::size_t most_digits = 20;  // 18446744073709551615
   std::array<char, most_digits> digits_{};
   std::size_t first_ = most_digits;
+};
+
+// How many digits `number` has in decimal.
+constexpr std::size_t digits_of(std::uint64_t number) {
+  return decimal(number).view().size();
+}
+
+// Text in a fixed buffer of `capacity` bytes: no allocation, and nothing of
+// the C++ library that the program would have to load at every start.
+// Nothing is ever cut: what is put in must fit, which the users prove where
+// they set the capacity (static_asserts from the largest text they make),
+// so that no byte is spent on a check at run time; a debug build asserts
+// it as well.
+template <std::size_t capacity>
+class fixed_text {
+ public:
+  fixed_text& operator<<(std::string_view text) {
+    assert(text.size() <= room());
+    if (!text.empty()) {
+      std::memcpy(bytes_.data() + size_, text.data(), text.size());
+    }
+    size_ += text.size();
+    return *this;
+  }
+  fixed_text& operator<<(char c) { return *this << std::string_view(&c, 1); }
+  // Appends `number` in decimal.
+  fixed_text& operator<<(std::uint64_t number) {
+    return *this << decimal(number).view();
+  }
+  void clear() { size_ = 0; }
+  // Makes it `size` bytes long, at most its capacity: shortened, or filled
+  // out with blanks.
+  void resize(std::size_t size) {
+    assert(size <= capacity);
+    if (size > size_) {
+      std::memset(bytes_.data() + size_, ' ', size - size_);
+    }
+    size_ = size;
+  }
+  // Puts `text` in place of the bytes from `at` on, which it must fit in.
+  void put(std::size_t at, std::string_view text) {
+    assert(at <= size_ && text.size() <= size_ - at);
+    std::memcpy(bytes_.data() + at, text.data(), text.size());
+  }
+  // Takes the blanks off its end.
+  void trim() {
+    while (size_ > 0 && bytes_[size_ - 1] == ' ') {
+      --size_;
+    }
+  }
+  [[nodiscard]] std::string_view view() const { return {bytes_.data(), size_}; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  // How many more bytes it takes.
+  [[nodiscard]] std::size_t room() const { return capacity - size_; }
+  bool operator==(std::string_view other) const { return view() == other; }
+
+ private:
+  // Filled before it is read: no zeros written for every text.
+  std::array<char, capacity> bytes_;
+  std::size_t size_ = 0;
 };
 
 // Where a message goes: write_out or write_error_text. (Told by a pointer,
@@ -93,12 +154,11 @@ class message {
 
   // Appends `text`.
   message& operator<<(std::string_view text) {
-    if (text.size() > capacity - size_) [[unlikely]] {
+    if (text.size() > buffer_.room()) [[unlikely]] {
       spill(text);
       return *this;
     }
-    std::memcpy(buffer_.data() + size_, text.data(), text.size());
-    size_ += text.size();
+    buffer_ << text;
     return *this;
   }
   // Appends the character `c`.
@@ -114,9 +174,7 @@ class message {
   void spill(std::string_view text);
 
   writer to_;
-  // Filled before it is read: no zeros written for every line.
-  std::array<char, capacity> buffer_;
-  std::size_t size_ = 0;
+  fixed_text<capacity> buffer_;
 };
 
 // Writes `pieces`, one after the other, as one message to standard error

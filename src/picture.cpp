@@ -25,23 +25,31 @@ constexpr std::array<char, size> cells_of(char c) {
   }
   return cells;
 }
-constexpr std::size_t widest_field = 2 * most_drawn + 1;
-constexpr auto blank_cells = cells_of<3 * widest_field + 4>(' ');
+constexpr auto widest_field =
+    static_cast<std::size_t>(widest_layout.field_width());
+constexpr auto widest_row = static_cast<std::size_t>(widest_layout.row_width());
+constexpr auto blank_cells = cells_of<widest_row>(' ');
 constexpr auto disk_cells = cells_of<widest_field>('#');
-constexpr auto base_cells = cells_of<3 * widest_field + 4>('=');
+constexpr auto base_cells = cells_of<widest_row>('=');
 
 // C's field is the last of a row.
 using picture_detail::last_field;
 
+// A length of the layout, as an index.
+std::size_t index(int length) { return static_cast<std::size_t>(length); }
+
 }  // namespace
 
 picture::picture(const tower& pegs)
-    : count_(static_cast<std::size_t>(pegs.count())),
-      step_(2 * count_ + 3),
-      bare_row_(2 * step_ + count_ + 2),
+    : layout_{pegs.count()},
+      count_(index(layout_.count())),
+      field_width_(index(layout_.field_width())),
+      step_(index(layout_.step())),
+      // Up to C's bare peg, and the line end.
+      bare_row_(index(layout_.centre(last_field)) + 2),
       c_top_(count_ + 1) {
   assert(pegs.count() <= most_drawn);
-  const std::size_t width = 2 * count_ + 1;
+  const std::size_t width = field_width_;
   for (std::size_t disk = 0; disk <= count_; ++disk) {
     char* const field = fields_[disk].data();
     std::memcpy(field, blank_cells.data(), width);
@@ -58,23 +66,26 @@ picture::picture(const tower& pegs)
   for (std::size_t row = 0; row <= count_; ++row) {
     for (peg p = 0; p < last_field; ++p) {
       std::memcpy(text_.data() + size, fields_[0].data(), width);
-      size += width;
-      text_[size++] = ' ';
-      text_[size++] = ' ';
+      std::memcpy(text_.data() + size + width, blank_cells.data(),
+                  step_ - width);
+      size += step_;
     }
     std::memcpy(text_.data() + size, fields_[0].data(), count_ + 1);
     size += count_ + 1;
     text_[size++] = '\n';
   }
-  const std::size_t row_width = 3 * width + 4;
+  const std::size_t row_width = index(layout_.row_width());
   std::memcpy(text_.data() + size, base_cells.data(), row_width);
   size += row_width;
   text_[size++] = '\n';
+  // Each label under its peg's centre.
+  std::size_t column = 0;
   for (peg p = 0; p <= last_field; ++p) {
-    const std::size_t blanks = p == 0 ? count_ : 2 * count_ + 2;
-    std::memcpy(text_.data() + size, blank_cells.data(), blanks);
-    size += blanks;
+    const std::size_t centre = index(layout_.centre(p));
+    std::memcpy(text_.data() + size, blank_cells.data(), centre - column);
+    size += centre - column;
     text_[size++] = label_of(p);
+    column = centre + 1;
   }
   text_[size++] = '\n';
   text_[size++] = '\n';
@@ -85,7 +96,8 @@ picture::picture(const tower& pegs)
   std::array<std::size_t, 3> heights{};
   for (int disk = pegs.count(); disk >= 1; --disk) {
     const peg p = pegs.peg_holding(disk);
-    const std::size_t row = count_ - heights[static_cast<std::size_t>(p)]++;
+    const std::size_t height = ++heights[static_cast<std::size_t>(p)];
+    const std::size_t row = index(layout_.row_of(static_cast<int>(height)));
     if (p == last_field) {
       put_on_last(row, disk);
     } else {

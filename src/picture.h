@@ -19,12 +19,55 @@ namespace hanoi {
 // The most disks a picture shows.
 inline constexpr int most_drawn = 12;
 
-// The picture of a tower of at most most_drawn disks: count + 1 rows (the
-// top one shows the bare pegs), each peg a field 2 count + 1 wide, the
-// fields two blanks apart; disk k is 2k + 1 '#' centred in its field, and a
-// field without a disk shows '|' at its centre; no row ends in a blank.
-// Then a base of '=', the labels under the pegs' centres, and an empty
-// line.
+// Where the pegs of a tower of `count` disks stand in its picture, and so
+// on --animate's screen: each peg a field 2 count + 1 wide, the fields two
+// blanks apart, so that a row is 6 count + 7 columns wide; count + 1 rows
+// of the pegs, from 0 at the top, the top one showing the bare pegs.
+inline constexpr int blanks_between_fields = 2;
+class peg_layout {
+ public:
+  constexpr explicit peg_layout(int count) : count_(count) {}
+
+  [[nodiscard]] constexpr int count() const { return count_; }
+  [[nodiscard]] constexpr int field_width() const { return 2 * count_ + 1; }
+  // From one peg's field to the next.
+  [[nodiscard]] constexpr int step() const {
+    return field_width() + blanks_between_fields;
+  }
+  // The width of a row: the base's, and the widest a row of the pegs is.
+  [[nodiscard]] constexpr int row_width() const {
+    return 3 * step() - blanks_between_fields;
+  }
+  // Where peg `p`'s field starts in a row, from 0.
+  [[nodiscard]] constexpr int field_start(peg p) const { return p * step(); }
+  // Where its centre is, from 0: its '|', and the middle of each disk.
+  [[nodiscard]] constexpr int centre(peg p) const {
+    return field_start(p) + count_;
+  }
+  // The row of the pegs, from 0, where a disk at `height` (1 at the bottom)
+  // stands.
+  [[nodiscard]] constexpr int row_of(int height) const {
+    return count_ + 1 - height;
+  }
+
+ private:
+  int count_;
+};
+
+// The layout of the widest picture: 79 columns.
+inline constexpr peg_layout widest_layout{most_drawn};
+
+namespace picture_detail {
+
+inline constexpr peg last_field = 2;
+
+}  // namespace picture_detail
+
+// The picture of a tower of at most most_drawn disks, laid out as
+// peg_layout says: count + 1 rows of the pegs, where disk k is 2k + 1 '#'
+// centred in its field, and a field without a disk shows '|' at its
+// centre; no row ends in a blank. Then a base of '=', the labels under the
+// pegs' centres, and an empty line.
 class picture {
  public:
   // The picture of `pegs` as they stand.
@@ -35,12 +78,12 @@ class picture {
   // are moved).
   inline void moved(const tower& pegs, peg from, peg to, int disk);
   // The number of disks it shows.
-  [[nodiscard]] int count() const { return static_cast<int>(count_); }
+  [[nodiscard]] int count() const { return layout_.count(); }
   // Row `row` of the picture without its line end, counted from 0 at the
   // top: count() + 1 rows of the pegs, then the base, then the labels.
   [[nodiscard]] std::string_view row(std::size_t row) const {
     const std::size_t base_row = count_ + 1;
-    const std::size_t base_width = 3 * (2 * count_ + 1) + 4;
+    const auto base_width = static_cast<std::size_t>(layout_.row_width());
     if (row <= count_) {
       return {text_.data() + start(row), start(row + 1) - start(row) - 1};
     }
@@ -54,15 +97,17 @@ class picture {
   // What a field shows at its full width, blanks included: disk `disk`,
   // or the bare peg for 0.
   [[nodiscard]] std::string_view field(int disk) const {
-    return {fields_[static_cast<std::size_t>(disk)].data(), 2 * count_ + 1};
+    return {fields_[static_cast<std::size_t>(disk)].data(), field_width_};
   }
   // Writes the picture to standard output in one write. A failed write
   // ends the program (see output.h).
   void write() const { write_out({text_.data(), end_}); }
 
  private:
-  static constexpr std::size_t widest_field = 2 * most_drawn + 1;
-  static constexpr std::size_t widest_row = 3 * widest_field + 4;
+  static constexpr auto widest_field =
+      static_cast<std::size_t>(widest_layout.field_width());
+  static constexpr auto widest_row =
+      static_cast<std::size_t>(widest_layout.row_width());
   static constexpr std::size_t most_rows = most_drawn + 3;
   // Where row `row` (count_ + 1: the base) begins in text_. The rows above
   // c_top_ show C's bare peg, and so all have the same length. The rows
@@ -75,7 +120,8 @@ class picture {
   // Where C's field begins in row `row`, when every row before it shows
   // C's bare peg (row <= c_top_).
   [[nodiscard]] std::size_t last_field_start(std::size_t row) const {
-    return row * bare_row_ + 2 * step_;
+    return row * bare_row_ +
+           static_cast<std::size_t>(picture_detail::last_field) * step_;
   }
   // Draws disk `disk` (0: none) in field `p`, A's or B's, of row `row`.
   void set_field(std::size_t row, peg p, int disk);
@@ -90,8 +136,11 @@ class picture {
   // moves.
   void lengthen(std::size_t line_end, std::size_t longer);
 
+  peg_layout layout_;
+  // The layout's figures that each move takes, at hand as indices.
   std::size_t count_;
-  // From one field to the next: a field and two blanks.
+  std::size_t field_width_;
+  // From one field to the next: a field and the blanks after it.
   std::size_t step_;
   // The length of a row with C's bare peg, line end included.
   std::size_t bare_row_;
@@ -152,14 +201,12 @@ inline void copy_field(char* to, const char* from, std::size_t size) {
   }
 }
 
-inline constexpr peg last_field = 2;
-
 }  // namespace picture_detail
 
 inline void picture::set_field(std::size_t row, peg p, int disk) {
   picture_detail::copy_field(
       text_.data() + start(row) + static_cast<std::size_t>(p) * step_,
-      fields_[static_cast<std::size_t>(disk)].data(), 2 * count_ + 1);
+      fields_[static_cast<std::size_t>(disk)].data(), field_width_);
 }
 
 inline void picture::lengthen(std::size_t line_end, std::size_t longer) {
@@ -197,9 +244,9 @@ void picture::moved(const tower& pegs, peg from, peg to, int disk) {
   // whose field ends its row: a disk put on C or taken off it makes that
   // row longer or shorter.
   using picture_detail::last_field;
-  const std::size_t left = count_ - static_cast<std::size_t>(pegs.height(from));
-  const std::size_t landed =
-      count_ + 1 - static_cast<std::size_t>(pegs.height(to));
+  const auto left =
+      static_cast<std::size_t>(layout_.row_of(pegs.height(from) + 1));
+  const auto landed = static_cast<std::size_t>(layout_.row_of(pegs.height(to)));
   if (from == last_field) {
     take_off_last(left, disk);
   } else {

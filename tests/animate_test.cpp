@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "animate_loop.h"
 #include "picture.h"
 #include "platform.h"
+#include "speed.h"
 #include "table.h"
 #include "tower.h"
 
