@@ -248,10 +248,10 @@ class terminal_host {
       size_ = static_cast<std::size_t>(got);
       return animation_event::keys;
     }
-    if (got == 0) {
+    const int error = got == 0 ? 0 : platform::last_error();
+    if (got == 0 || platform::terminal_gone(error)) {
       fail("cannot read standard input", "the terminal has gone");
     }
-    const int error = platform::last_error();
     if (!platform::interrupted(error) && !platform::would_block(error)) {
       fail("cannot read standard input", error);
     }

@@ -46,6 +46,11 @@ bool interrupted(int error);
 // non-blocking descriptors.
 bool would_block(int error);
 
+// True when `error`, from a read of the terminal, means that it has gone:
+// on Linux a terminal whose other side has just closed fails its reads
+// with EIO until the kernel has hung it up, and then reads as the end.
+bool terminal_gone(int error);
+
 // Waits, without using the processor, until `fd` has input (or has reached
 // its end or failed, which the next read reports). Returns 0, or the errno
 // value of the failure.

@@ -67,6 +67,8 @@ bool interrupted(int error) { return error == EINTR; }
 // EWOULDBLOCK is EAGAIN on Linux, but not on every system.
 bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
+bool terminal_gone(int error) { return error == EIO; }
+
 int wait_for_input(int fd) { return wait_for(fd, false); }
 
 int wait_for_output(int fd) { return wait_for(fd, true); }

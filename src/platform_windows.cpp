@@ -57,6 +57,9 @@ bool interrupted(int error) { return error == EINTR; }
 // There are no non-blocking descriptors: a read or write waits by itself.
 bool would_block(int /*error*/) { return false; }
 
+// A console that has gone fails its reads as any other failure does.
+bool terminal_gone(int /*error*/) { return false; }
+
 int wait_for_input(int /*fd*/) { return 0; }
 
 int wait_for_output(int /*fd*/) { return 0; }
