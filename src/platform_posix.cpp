@@ -261,6 +261,38 @@ bool can_wait_on(int fd) {
 #endif
 }
 
+// What the handlers noted in the pipe and nobody has read yet: the first
+// signal that ends the program (0 for none), and whether a stop, a
+// continue or a resize came. Reads the pipe until it is empty.
+struct signals_noted {
+  int ending = 0;
+  bool stop = false;
+  bool resumed = false;
+  bool resized = false;
+};
+
+signals_noted read_noted_signals() {
+  constexpr std::size_t most_noted = 64;
+  std::array<unsigned char, most_noted> noted{};
+  signals_noted found;
+  ssize_t got = 0;
+  while ((got = ::read(signal_pipe[0], noted.data(), noted.size())) > 0) {
+    for (ssize_t i = 0; i < got; ++i) {
+      const int signal_number = noted[static_cast<std::size_t>(i)];
+      if (signal_number == SIGTSTP) {
+        found.stop = true;
+      } else if (signal_number == SIGCONT) {
+        found.resumed = true;
+      } else if (signal_number == SIGWINCH) {
+        found.resized = true;
+      } else if (found.ending == 0) {
+        found.ending = signal_number;
+      }
+    }
+  }
+  return found;
+}
+
 // Acts on the signals noted and not yet read once their handlers are
 // gone, which no wait will read now (one that came after the last wait,
 // or while the terminal was being put back), and leaves the pipe empty for
@@ -268,26 +300,11 @@ bool can_wait_on(int fd) {
 // (the terminal is put back already), and SIGCONT and SIGWINCH, which
 // change nothing now, are dropped.
 void take_signals_left() {
-  constexpr std::size_t most_noted = 64;
-  std::array<unsigned char, most_noted> noted{};
-  int ending = 0;
-  bool stop = false;
-  ssize_t got = 0;
-  while ((got = ::read(signal_pipe[0], noted.data(), noted.size())) > 0) {
-    for (ssize_t i = 0; i < got; ++i) {
-      const int signal_number = noted[static_cast<std::size_t>(i)];
-      if (signal_number == SIGTSTP) {
-        stop = true;
-      } else if (ending == 0 && signal_number != SIGCONT &&
-                 signal_number != SIGWINCH) {
-        ending = signal_number;
-      }
-    }
+  const signals_noted noted = read_noted_signals();
+  if (noted.ending != 0) {
+    die_by(noted.ending);
   }
-  if (ending != 0) {
-    die_by(ending);
-  }
-  if (stop) {
+  if (noted.stop) {
     (void)::raise(SIGTSTP);
   }
 }
@@ -375,33 +392,21 @@ timeval time_until(std::int64_t deadline) {
 // Acts on the signals noted in the pipe: one that ends the program ends it;
 // a stop stops it. Returns what the caller is to be told, or nothing.
 std::optional<wake> take_noted_signals() {
-  constexpr std::size_t most_noted = 64;
-  std::array<unsigned char, most_noted> noted{};
-  const ssize_t got = ::read(signal_pipe[0], noted.data(), noted.size());
-  bool stop = false;
-  bool resumed = false;
-  bool resized = false;
-  for (ssize_t i = 0; i < got; ++i) {
-    const int signal_number = noted[static_cast<std::size_t>(i)];
-    stop = stop || signal_number == SIGTSTP;
-    resumed = resumed || signal_number == SIGCONT;
-    resized = resized || signal_number == SIGWINCH;
-    if (signal_number != SIGTSTP && signal_number != SIGCONT &&
-        signal_number != SIGWINCH) {
-      die_by(signal_number);
-    }
+  const signals_noted noted = read_noted_signals();
+  if (noted.ending != 0) {
+    die_by(noted.ending);
   }
-  if (stop) {
+  if (noted.stop) {
     stop_here();
     return wake::resumed;
   }
-  if (resumed) {
+  if (noted.resumed) {
     if (terminal.keys) {
       set_key_mode();
     }
     return wake::resumed;
   }
-  if (resized) {
+  if (noted.resized) {
     return wake::resized;
   }
   return std::nullopt;
