@@ -527,7 +527,7 @@ TEST_P(LateSignals, AreTakenWhenTheTerminalIsPutBack) {
   EXPECT_EQ(result.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Animate, LateSignals,
+INSTANTIATE_TEST_SUITE_P(AnimateTerminal, LateSignals,
                          testing::ValuesIn(late_signal_cases),
                          hanoi_test::row_name{});
 

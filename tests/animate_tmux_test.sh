@@ -166,9 +166,11 @@ wait_for '^Move 1 of 7: A to C \(paused\)$'
 shell=$(tmux display -p '#{pane_pid}')
 program=$(ps -A -o pid= -o ppid= | awk -v shell="$shell" '$2 == shell { print $1 }')
 tmux send-keys C-s q
-# Held in write(2) to standard output, where /proc says; else a second.
+# Held in write(2) to standard output, where /proc says (a system that
+# keeps another's calls from this script, as Yama does, refuses the read
+# itself); else a second.
 tries=200
-if [[ -r /proc/$program/syscall ]]; then
+if read -r _ <"/proc/$program/syscall" 2>/dev/null; then
   until read -r _ fd _ <"/proc/$program/syscall" && [[ $fd == 0x1 ]]; do
     ((--tries)) || { fail "the program never wrote"; break; }
     sleep 0.1
