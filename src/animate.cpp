@@ -250,6 +250,9 @@ class terminal_host {
     }
     const int error = got == 0 ? 0 : platform::last_error();
     if (got == 0 || platform::terminal_gone(error)) {
+      // fail() puts the terminal back first, which reads the signals noted
+      // once more: a hang-up noted by then ends the program by SIGHUP, and
+      // this is said only where none came.
       fail("cannot read standard input", "the terminal has gone");
     }
     if (!platform::interrupted(error) && !platform::would_block(error)) {

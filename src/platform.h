@@ -162,9 +162,9 @@ enum class wake {
 
 // Waits, without using the processor, until monotonic_now() reaches
 // `deadline` (with none, without a time-out at all), a key comes (when keys
-// were taken), or a signal. On SIGINT,
-// SIGTERM, SIGHUP or SIGQUIT it restores the terminal and ends the program
-// by that signal, so that whoever started it sees it. On SIGTSTP it
+// were taken), or a signal. On SIGINT, SIGTERM, SIGHUP or SIGQUIT it
+// restores the terminal and ends the program by that signal, so that
+// whoever started it sees it. On SIGTSTP it
 // restores the terminal and stops; once continued (or at once, where the
 // system drops the stop), it takes the terminal again and returns resumed,
 // as after a SIGCONT alone. An interrupted wait is waited again.

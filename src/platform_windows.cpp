@@ -429,7 +429,9 @@ wake wait_until(std::optional<std::int64_t> deadline) {
         ::WaitForMultipleObjects(count, handles.data(), FALSE, milliseconds);
     if (woke == WAIT_OBJECT_0) {
       // Ctrl-C or Ctrl-Break: both modes put back, and the end that the
-      // console's own handling would have given.
+      // console's own handling would have given. The restore ends the
+      // program itself, seeing the event still set; this is for a
+      // console it did not take.
       restore_terminal();
       ::ExitProcess(control_c_exit);
     }

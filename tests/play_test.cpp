@@ -80,7 +80,7 @@ std::string plays(int count, const std::string& answers) {
       .out;
 }
 
-// The issue's own transcript, byte for byte: a move, a hint, a detour.
+// A whole transcript, byte for byte: a move, a hint, a detour.
 TEST(Play, OneDiskWithAHintAndADetour) {
   const outcome result =
       run_hanoi("1\nab\n?\nbc\n0\n", {.arguments = {"--play"}});
