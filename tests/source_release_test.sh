@@ -132,17 +132,23 @@ run_command=$(grep -m 1 -E '^cmake .*build/hanoi$' "$source/README.md")
 # Whatever GoogleTest there is, the first command does not need it.
 (cd "$unpacked/$top" && bounded_logged "$tmp/unpacked.log" bash -c "$run_command")
 grep -q 'What is the number of disks initially on A? ' "$tmp/unpacked.log"
+# Checks that dist, in build folder $1, refuses with its message, as
+# where there is no git checkout of the sources' own: $2 says what it
+# would have archived.
+dist_refuses() {
+  if bounded cmake --build "$1" --target dist \
+    </dev/null >"$tmp/dist.log" 2>&1; then
+    echo "dist made a tarball $2"
+    exit 1
+  fi
+  if ! grep -q 'is made from a git checkout' "$tmp/dist.log"; then
+    cat "$tmp/dist.log"
+    echo "dist did not say that it needs a git checkout of its own"
+    exit 1
+  fi
+}
 # There is no git checkout there to make a tarball from, and dist says so.
-if bounded cmake --build "$unpacked/$top/build" --target dist \
-  </dev/null >"$tmp/dist.log" 2>&1; then
-  echo "dist made a tarball without a git checkout"
-  exit 1
-fi
-if ! grep -q 'is made from a git checkout' "$tmp/dist.log"; then
-  cat "$tmp/dist.log"
-  echo "dist did not say that it needs a git checkout"
-  exit 1
-fi
+dist_refuses "$unpacked/$top/build" "without a git checkout"
 # Nor is there one in sources committed inside another repository, and
 # dist does not archive that one.
 mkdir "$tmp/outer"
@@ -154,16 +160,8 @@ git -C "$tmp/outer" -c user.name=test -c user.email=test@example.org \
   commit -qm "sources of another project"
 bounded_logged "$tmp/outer.log" cmake -S "$tmp/outer/$top" \
   -B "$tmp/outer/$top/out" -DBUILD_TESTING=OFF
-if bounded cmake --build "$tmp/outer/$top/out" --target dist \
-  </dev/null >"$tmp/dist.log" 2>&1; then
-  echo "dist made a tarball of the repository that holds the sources"
-  exit 1
-fi
-if ! grep -q 'is made from a git checkout' "$tmp/dist.log"; then
-  cat "$tmp/dist.log"
-  echo "dist did not say that it needs a git checkout of its own"
-  exit 1
-fi
+dist_refuses "$tmp/outer/$top/out" \
+  "of the repository that holds the sources"
 
 # The package built from the tarball is the one built from the checkout,
 # byte for byte: the tarball carries the commit's time for the build's
