@@ -21,10 +21,8 @@ namespace hanoi {
 // A key: a byte typed, or a click on a peg.
 class key {
  public:
-  [[nodiscard]] static constexpr key typed(char byte) {
-    return key(byte, no_peg);
-  }
-  [[nodiscard]] static constexpr key click(peg on) { return key('\0', on); }
+  [[nodiscard]] static constexpr key typed(char byte) { return {byte, no_peg}; }
+  [[nodiscard]] static constexpr key click(peg on) { return {'\0', on}; }
 
   [[nodiscard]] constexpr bool is_click() const { return on_ != no_peg; }
   // The byte typed, for a key that is no click.

@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReadAcross, testing::ValuesIn(reads_cases),
 // column 1: each peg's letter across its 2 count + 1 columns, two blanks
 // between them.
 std::string fields_of(int count) {
-  const auto width = static_cast<std::size_t>(2 * count + 1);
+  const std::size_t width = 2 * static_cast<std::size_t>(count) + 1;
   return std::string(width, 'A') + "  " + std::string(width, 'B') + "  " +
          std::string(width, 'C');
 }
