@@ -102,7 +102,9 @@ void expect_keys_however_cut(int count, std::string_view bytes,
     std::string pieces;
     for (const std::string_view read : reads_of(bytes, cuts)) {
       read_into(reader, read, keys);
-      pieces += "[" + shown(read) + "]";
+      pieces += '[';
+      pieces += shown(read);
+      pieces += ']';
     }
     if (keys != expected) {
       ADD_FAILURE() << "read as " << pieces << " gives "
