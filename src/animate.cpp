@@ -281,13 +281,7 @@ void write_animated_moves(int count, std::uint32_t speed) {
   if (const int error = platform::take_terminal(keys); error != 0) {
     fail("cannot take the terminal", error);
   }
-  // The cursor on the line below the keys line, shown, and the alternate
-  // screen left: on a terminal without one, what follows comes below the
-  // last frame.
-  constexpr std::size_t longest_leave = 32;
-  fixed_text<longest_leave> leave;
-  animate_detail::add_cursor_at(leave, rows_needed(count) + 1);
-  leave << "\x1b[?25h\x1b[?1049l";
+  const leave_text leave = leaving(count);
   platform::set_screen_restore(leave.view());
   tower pegs(count);
   picture shown(pegs);

@@ -33,7 +33,8 @@ struct animated {
 // Animates the solution of the tower `pegs` shows at the start (all its
 // disks on A) at `speed` moves a second, `pegs` and `shown` told of each
 // move as it is made; reads keys when `keys`. Writes the frames only (the
-// first one switches to the alternate screen); the caller ends the turn.
+// first one switches to the alternate screen; `leaving` says how to leave
+// it); the caller ends the turn.
 // What it takes from outside comes from `host`: the terminal's own in
 // animate.cpp; a test gives one with a clock of its own. A Host has
 //   std::int64_t now();  nanoseconds on a monotonic clock;
@@ -87,15 +88,39 @@ void add_cursor_at(fixed_text<capacity>& text, int row) {
   text << cursor_to_row << static_cast<std::uint64_t>(row) << row_start;
 }
 
+// What leaves the screen: the cursor shown, and the alternate screen left.
+inline constexpr std::string_view leave_screen = "\x1b[?25h\x1b[?1049l";
+inline constexpr std::size_t longest_leave = 32;
+static_assert(cursor_to_row.size() + digits_of(rows_needed(most_drawn) + 1) +
+                  row_start.size() + leave_screen.size() <=
+              longest_leave);
+
+}  // namespace animate_detail
+
+using leave_text = fixed_text<animate_detail::longest_leave>;
+
+// What leaves the screen of a tower of `count` disks: the cursor on the
+// line below the keys line, shown, and the alternate screen left: on a
+// terminal without one, what follows comes below the last frame.
+inline leave_text leaving(int count) {
+  leave_text leave;
+  animate_detail::add_cursor_at(leave, rows_needed(count) + 1);
+  leave << animate_detail::leave_screen;
+  return leave;
+}
+
+namespace animate_detail {
+
 // The frames as the terminal has been given them: each one writes the rows
 // that differ from what it shows, or, whole, the screen erased and every
 // row.
 class screen {
  public:
-  // A frame to come: `enter` switches to the alternate screen first;
-  // `whole` draws every row.
-  void begin(bool enter, bool whole) {
+  // A frame to come, of rows cut at `width` columns: `enter` switches to
+  // the alternate screen first; `whole` draws every row.
+  void begin(bool enter, bool whole, int width) {
     frame_.clear();
+    width_ = static_cast<std::size_t>(std::max(width, 0));
     whole_ = whole || enter;
     if (enter) {
       frame_ << enter_screen;
@@ -107,11 +132,9 @@ class screen {
       }
     }
   }
-  // Row `number` (from 1) of the frame, cut at `width` columns.
-  void row(int number, std::string_view text, int width) {
-    text = {
-        text.data(),
-        std::min(text.size(), static_cast<std::size_t>(std::max(width, 0)))};
+  // Row `number` (from 1) of the frame.
+  void row(int number, std::string_view text) {
+    text = {text.data(), std::min(text.size(), width_)};
     row_text& shown = shown_[static_cast<std::size_t>(number - 1)];
     if (!whole_ && shown == text) {
       return;
@@ -128,6 +151,7 @@ class screen {
   static_assert(most_too_small_lines <= rows_needed(most_drawn));
   std::array<row_text, rows_needed(most_drawn)> shown_{};
   frame_text frame_;
+  std::size_t width_ = 0;
   bool whole_ = false;
 };
 
@@ -333,27 +357,24 @@ class animation {
   }
 
   void draw() {
-    screen_.begin(enter_, whole_);
+    screen_.begin(enter_, whole_, size_.columns);
     if (too_small()) {
       const too_small_text text =
           too_small_lines(count_, size_.columns, size_.rows);
       for (std::size_t line = 0; line < text.count; ++line) {
-        screen_.row(static_cast<int>(line) + 1, text.lines[line].view(),
-                    size_.columns);
+        screen_.row(static_cast<int>(line) + 1, text.lines[line].view());
       }
     } else {
       const int step = step_at(progress_, steps_of(move_));
       for (int row = 1; row <= count_ + base_rows_below_pegs; ++row) {
-        screen_.row(row, pegs_row(shown_, move_, step, row, buffer_),
-                    size_.columns);
+        screen_.row(row, pegs_row(shown_, move_, step, row, buffer_));
       }
-      screen_.row(count_ + empty_row_below_pegs, {}, size_.columns);
+      screen_.row(count_ + empty_row_below_pegs, {});
       screen_.row(
           count_ + status_row_below_pegs,
-          status_line(made_ + 1, moves_, move_.from, move_.to, paused_).view(),
-          size_.columns);
-      screen_.row(count_ + keys_row_below_pegs, keys_line(speed_, keys_).view(),
-                  size_.columns);
+          status_line(made_ + 1, moves_, move_.from, move_.to, paused_).view());
+      screen_.row(count_ + keys_row_below_pegs,
+                  keys_line(speed_, keys_).view());
     }
     if (!screen_.frame().empty()) {
       host_.write(screen_.frame());
