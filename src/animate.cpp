@@ -223,6 +223,87 @@ too_small_text too_small_lines(int count, int columns, int rows) {
   return text;
 }
 
+solution_scene::solution_scene(tower& pegs, picture& shown, std::uint32_t speed,
+                               bool keys)
+    : pegs_(pegs),
+      shown_(shown),
+      count_(pegs.count()),
+      moves_(fewest_moves(count_)),
+      next_(pegs.hint()),
+      move_(flight_of(pegs, next_.from, next_.to)),
+      speed_(speed),
+      keys_(keys) {}
+
+std::string_view solution_scene::row(int number, row_text& buffer) const {
+  if (number <= count_ + base_rows_below_pegs) {
+    return pegs_row(shown_, move_, step_at(progress_, steps_of(move_)), number,
+                    buffer);
+  }
+  if (number == count_ + status_row_below_pegs) {
+    buffer = status_line(made_ + 1, moves_, move_.from, move_.to, paused_);
+  } else if (number == count_ + keys_row_below_pegs) {
+    buffer = keys_line(speed_, keys_);
+  } else {
+    buffer.clear();
+  }
+  return buffer.view();
+}
+
+std::int64_t solution_scene::time_to_rest() const {
+  // A move's progress stays below one_move while moves are left (see
+  // advance), so `left` cannot underflow: it is at most 4095 times
+  // one_move, under 2^42, and what it leaves to wait is 4095 s at most (at
+  // the slowest).
+  const std::uint64_t left = (moves_ - made_) * one_move - progress_;
+  return static_cast<std::int64_t>((left + speed_ - 1) / speed_);
+}
+
+void solution_scene::advance(std::int64_t elapsed) {
+  // An hour of nanoseconds at the fastest is 3.6e18, and the progress
+  // below one_move before it, far below 2^64. Each move made takes
+  // one_move off, and the last one ends the counting, so the progress is
+  // below one_move again while moves are left.
+  progress_ += static_cast<std::uint64_t>(elapsed) * speed_;
+  while (progress_ >= one_move && made_ < moves_) {
+    progress_ -= one_move;
+    make_move();
+  }
+}
+
+void solution_scene::take_keys(std::string_view keys) {
+  for (const char key : keys) {
+    take_key(key);
+    if (stopped_) {
+      return;
+    }
+  }
+}
+
+// A change of speed leaves the move in flight where it is, its progress
+// as it stands: it goes on at the new speed from now on (the loop counts
+// the time up to the key at the old one before it gives the key).
+void solution_scene::take_key(char key) {
+  if (key == '+' || key == '=') {
+    speed_ = std::min(speed_ * 2, fastest);
+  } else if (key == '-') {
+    speed_ = std::max(speed_ / 2, slowest);
+  } else if (key == ' ') {
+    paused_ = !paused_;
+  } else if (key == 'q' || key == 'Q') {
+    stopped_ = true;
+  }
+}
+
+void solution_scene::make_move() {
+  const int disk = pegs_.move(next_.from, next_.to);
+  shown_.moved(pegs_, next_.from, next_.to, disk);
+  ++made_;
+  if (made_ < moves_) {
+    next_ = pegs_.hint();
+    move_ = flight_of(pegs_, next_.from, next_.to);
+  }
+}
+
 namespace {
 
 // The terminal, through the platform.
@@ -284,18 +365,14 @@ void write_animated_moves(int count, std::uint32_t speed) {
   if (const int error = platform::take_terminal(keys); error != 0) {
     fail("cannot take the terminal", error);
   }
-  // The cursor on the line below the keys line, shown, and the alternate
-  // screen left: on a terminal without one, what follows comes below the
-  // last frame.
-  constexpr std::size_t longest_leave = 32;
-  fixed_text<longest_leave> leave;
-  animate_detail::add_cursor_at(leave, rows_needed(count) + 1);
-  leave << "\x1b[?25h\x1b[?1049l";
+  const leave_text leave = leaving(count);
   platform::set_screen_restore(leave.view());
   tower pegs(count);
   picture shown(pegs);
   terminal_host host;
-  const animated result = animate_moves(host, pegs, shown, speed, keys);
+  solution_scene scene(pegs, shown, speed, keys);
+  run_scene(host, scene);
+  const animated result = scene.result();
   write_out(leave.view());
   platform::set_screen_restore({});
   platform::restore_terminal();

@@ -2,10 +2,11 @@
 // terminal, in one picture that stays in place: each disk lifted off its
 // peg, carried along the row above the pegs and set down, at a pace the
 // keys change. Where the terminal cannot show it, the turn is --draw's.
-// The pure parts (where a disk is at a given time, and what each row of the
-// screen shows then) are apart from the loop of clock, keys and signals
-// (animate_loop.h), which takes its clock, its wait and its writes through
-// an interface.
+// The pure parts (where a disk is at a given time, what each row of the
+// screen shows then, and the solution as a scene: what it shows, what the
+// keys do, whether it moves) are apart from the loop of clock, keys and
+// signals (animate_loop.h), which takes its clock, its wait and its writes
+// through an interface.
 #pragma once
 
 #include <array>
@@ -113,6 +114,56 @@ struct too_small_text {
   std::size_t count = 0;
 };
 too_small_text too_small_lines(int count, int columns, int rows);
+
+// How an animation ended: the moves made, and whether the user stopped it.
+struct animated {
+  std::uint64_t made;
+  bool stopped;
+};
+
+// The solution of the tower `pegs` shows at the start (all its disks on A)
+// played out at `speed` moves a second, as a scene of the loop in
+// animate_loop.h: `pegs` and `shown` are told of each move as it is made,
+// and the keys line names the keys where `keys`. Space pauses, + (or =)
+// and - change the speed, q stops.
+class solution_scene {
+ public:
+  solution_scene(tower& pegs, picture& shown, std::uint32_t speed, bool keys);
+
+  [[nodiscard]] int count() const { return count_; }
+  // Row `number` (1 to rows_needed(count())) as it stands now; `buffer`
+  // holds what is returned where the row is not the picture's own.
+  std::string_view row(int number, row_text& buffer) const;
+  // The moves go on unless paused.
+  [[nodiscard]] bool moving() const { return !paused_; }
+  // While moving, the nanoseconds until the last move is made.
+  [[nodiscard]] std::int64_t time_to_rest() const;
+  // `elapsed` nanoseconds (an hour at most) have gone while moving.
+  void advance(std::int64_t elapsed);
+  // Acts on each key in turn, up to a q.
+  void take_keys(std::string_view keys);
+  // The last move made, or stopped.
+  [[nodiscard]] bool done() const { return stopped_ || made_ == moves_; }
+  [[nodiscard]] animated result() const { return {made_, stopped_}; }
+
+ private:
+  void take_key(char key);
+  void make_move();
+
+  tower& pegs_;
+  picture& shown_;
+  int count_;
+  std::uint64_t moves_;
+  std::uint64_t made_ = 0;
+  best_move next_;
+  flight move_;
+  // How far the move in flight has gone (see one_move).
+  std::uint64_t progress_ = 0;
+  std::uint32_t speed_;
+  bool keys_;
+  bool paused_ = false;
+  bool stopped_ = false;
+};
 
 // The turn of --animate for `count` disks: the animation where the
 // terminal can show it and count is 1 to most_drawn; otherwise what

@@ -313,7 +313,9 @@ class test_terminal {
 animated animate(test_terminal& terminal, int count, std::uint32_t speed) {
   tower pegs(count);
   picture shown(pegs);
-  return hanoi::animate_moves(terminal, pegs, shown, speed, true);
+  hanoi::solution_scene scene(pegs, shown, speed, true);
+  hanoi::run_scene(terminal, scene);
+  return scene.result();
 }
 
 std::string all_frames(const test_terminal& terminal) {
@@ -628,6 +630,50 @@ TEST(AnimateLoop, TooSmallItWaitsWithoutEndForAKeyOrAResize) {
   expect_waits_without_end(terminal, second, 2 * second);
   expect_waits_without_end(terminal, 2 * second, 3 * second);
   EXPECT_EQ(terminal.now(), 3 * second + 7 * second / 4);
+}
+
+// A scene of the test's own, to see the loop's side of what a scene
+// promises: it moves for `moving_for` of its clock and then comes to rest
+// by itself, its status row saying which; q ends it.
+class resting_scene {
+ public:
+  explicit resting_scene(std::int64_t moving_for) : left_(moving_for) {}
+  [[nodiscard]] int count() const { return count_; }
+  std::string_view row(int number, hanoi::row_text& buffer) const {
+    buffer.clear();
+    if (number == count_ + hanoi::status_row_below_pegs) {
+      buffer << (left_ > 0 ? "moving" : "at rest");
+    }
+    return buffer.view();
+  }
+  [[nodiscard]] bool moving() const { return left_ > 0; }
+  [[nodiscard]] std::int64_t time_to_rest() const { return left_; }
+  void advance(std::int64_t elapsed) { left_ -= std::min(elapsed, left_); }
+  void take_keys(std::string_view keys) {
+    done_ = keys.find('q') != std::string_view::npos;
+  }
+  [[nodiscard]] bool done() const { return done_; }
+
+ private:
+  int count_ = 1;
+  std::int64_t left_;
+  bool done_ = false;
+};
+
+// At rest a nanosecond after the frame due at 0.5 s: the loop wakes then,
+// shows the scene at rest with the next frame, and after it waits without
+// end.
+TEST(AnimateLoop, ASceneAtRestIsShownSoAndThenWaitsWithoutEnd) {
+  const std::int64_t rest = second / 2 + 1;
+  test_terminal terminal({{3 * second, "q"}});
+  resting_scene scene(rest);
+  hanoi::run_scene(terminal, scene);
+  const auto& frames = terminal.frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().at, 31 * second / 60);
+  EXPECT_NE(frames.back().bytes.find("at rest"), std::string::npos)
+      << frames.back().bytes;
+  expect_waits_without_end(terminal, rest, 3 * second);
 }
 
 // --- The too-small lines -------------------------------------------------
