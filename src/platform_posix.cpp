@@ -203,6 +203,15 @@ void set_key_mode() {
   (void)::tcsetattr(standard_input, TCSANOW, &terminal.set);
 }
 
+// Writes what set_screen_restore was given: the screen left, the cursor
+// shown. A failure here has nobody left to tell.
+void leave_screen() {
+  if (terminal.screen_size > 0) {
+    [[maybe_unused]] const ssize_t written =
+        ::write(standard_output, terminal.screen.data(), terminal.screen_size);
+  }
+}
+
 // Puts back what take_terminal and set_screen_restore changed, as
 // restore_terminal does, but leaves what the handlers noted in the pipe.
 // Returns false where the terminal was not taken.
@@ -216,10 +225,7 @@ bool put_terminal_back() {
   if (terminal.keys) {
     (void)::tcsetattr(standard_input, TCSAFLUSH, &terminal.found);
   }
-  if (terminal.screen_size > 0) {
-    [[maybe_unused]] const ssize_t written =
-        ::write(standard_output, terminal.screen.data(), terminal.screen_size);
-  }
+  leave_screen();
   unnote_signals();
   return true;
 }
@@ -401,6 +407,11 @@ std::optional<wake> take_noted_signals() {
     return wake::resumed;
   }
   if (noted.resumed) {
+    // Going on after a stop of nobody's making here (SIGSTOP): the screen
+    // was never left, and the caller enters it again. A terminal saves the
+    // cursor at each entering, so a second one, made on the alternate
+    // screen, would put the cursor back there on leaving: it is left first.
+    leave_screen();
     if (terminal.keys) {
       set_key_mode();
     }

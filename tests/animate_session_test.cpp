@@ -66,12 +66,13 @@ child_options animated_briefly(std::vector<std::string> arguments,
 
 // Gives 0 at the next question, and checks that the program then ends as
 // it should.
-void end_dialogue(child& hanoi, std::size_t seen) {
+outcome end_dialogue(child& hanoi, std::size_t seen) {
   hanoi.read_until(hanoi_test::prompt, seen);
   hanoi.send("0\n");
-  const outcome result = hanoi.finish();
+  outcome result = hanoi.finish();
   EXPECT_TRUE(exited_with(result, 0)) << result.wait_status;
   EXPECT_EQ(result.err, "");
+  return result;
 }
 
 termios modes_of(const std::string& bytes) {
@@ -242,7 +243,10 @@ TEST(AnimateSession, SignalsIgnoredAtTheStartStayIgnored) {
 
 // SIGSTOP and SIGCONT from outside, with no shell to put the modes back in
 // between: the program takes the terminal again, and at the end puts back
-// the modes it found at the start, not its own.
+// the modes it found at the start, not its own. It never enters the
+// alternate screen while on it: a terminal saves the cursor at each
+// entering, and one saved there would put the cursor back, on leaving,
+// where the last frame left it.
 TEST(AnimateSession, AStopAndAContinueFromOutsideKeepTheModes) {
   child hanoi(animated_briefly({"--animate", "--speed=1"}));
   const std::string modes = hanoi.terminal_modes();
@@ -259,7 +263,15 @@ TEST(AnimateSession, AStopAndAContinueFromOutsideKeepTheModes) {
   hanoi.send("++++++++++");
   seen = hanoi.read_until("Moved 3 disks to C in 7 moves.\r\n", seen);
   EXPECT_EQ(hanoi.terminal_modes(), modes);
-  end_dialogue(hanoi, seen);
+  const outcome result = end_dialogue(hanoi, seen);
+  bool entered = false;
+  for (std::size_t at = result.out.find("\x1b[?1049"); at != std::string::npos;
+       at = result.out.find("\x1b[?1049", at + 1)) {
+    const bool enters = result.out.compare(at, 8, "\x1b[?1049h") == 0;
+    EXPECT_NE(enters, entered) << "at byte " << at;
+    entered = enters;
+  }
+  EXPECT_FALSE(entered);
 }
 
 struct size_case {
