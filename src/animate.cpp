@@ -349,6 +349,10 @@ class terminal_host {
 
   static void write(std::string_view frame) { write_out(frame); }
 
+  static void set_screen_restore(std::string_view sequences) {
+    platform::set_screen_restore(sequences);
+  }
+
  private:
   std::array<char, most_keys> keys_{};
   std::size_t size_ = 0;
@@ -365,16 +369,12 @@ void write_animated_moves(int count, std::uint32_t speed) {
   if (const int error = platform::take_terminal(keys); error != 0) {
     fail("cannot take the terminal", error);
   }
-  const leave_text leave = leaving(count);
-  platform::set_screen_restore(leave.view());
   tower pegs(count);
   picture shown(pegs);
   terminal_host host;
   solution_scene scene(pegs, shown, speed, keys);
   run_scene(host, scene);
   const animated result = scene.result();
-  write_out(leave.view());
-  platform::set_screen_restore({});
   platform::restore_terminal();
   shown.write();
   const std::uint64_t moves = fewest_moves(count);

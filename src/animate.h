@@ -131,6 +131,8 @@ class solution_scene {
   solution_scene(tower& pegs, picture& shown, std::uint32_t speed, bool keys);
 
   [[nodiscard]] int count() const { return count_; }
+  // Its keys are typed only.
+  [[nodiscard]] static bool takes_clicks() { return false; }
   // Row `number` (1 to rows_needed(count())) as it stands now; `buffer`
   // holds what is returned where the row is not the picture's own.
   std::string_view row(int number, row_text& buffer) const;
