@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "animate_loop.h"
+#include "keys.h"
 #include "moves.h"
 #include "output.h"
 #include "picture.h"
@@ -228,6 +229,7 @@ solution_scene::solution_scene(tower& pegs, picture& shown, std::uint32_t speed,
     : pegs_(pegs),
       shown_(shown),
       count_(pegs.count()),
+      reader_(count_),
       moves_(fewest_moves(count_)),
       next_(pegs.hint()),
       move_(flight_of(pegs, next_.from, next_.to)),
@@ -271,12 +273,11 @@ void solution_scene::advance(std::int64_t elapsed) {
 }
 
 void solution_scene::take_keys(std::string_view keys) {
-  for (const char key : keys) {
-    take_key(key);
-    if (stopped_) {
-      return;
+  reader_.read(keys, [this](key typed) {
+    if (!stopped_ && !typed.is_click()) {
+      take_key(typed.byte());
     }
-  }
+  });
 }
 
 // A change of speed leaves the move in flight where it is, its progress

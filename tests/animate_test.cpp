@@ -505,6 +505,67 @@ TEST(AnimateLoop, TheSpeedKeysKeepTheirBounds) {
   EXPECT_EQ(all_frames(slow).find("Speed: 0"), std::string::npos);
 }
 
+// --- The keys' bytes ----------------------------------------------------
+
+struct typed_case {
+  const char* name;
+  std::vector<std::string> reads;  // at 0.25 s, one after another
+  bool stopped;
+  std::int64_t end;
+};
+
+// 2 disks at 2 moves a second: 1.5 s, and the reads at 0.25 s. A sequence
+// (ESC [ or ESC O to its final byte, a click's report) is read whole,
+// across reads, and acts as nothing, whatever bytes it has; an ESC before
+// any other byte is dropped and the byte acts (Alt-q stops).
+constexpr std::int64_t untouched = 3 * second / 2;
+constexpr std::int64_t quarter = second / 4;
+// Half a move at 2 a second, the two and a half left at 4.
+constexpr std::int64_t faster = quarter + 5 * second / 8;
+const typed_case typed_cases[] = {
+    {"Q", {"q"}, true, quarter},
+    {"AltQ", {"\x1bq"}, true, quarter},
+    {"AltQAcrossTwoReads", {"\x1b", "q"}, true, quarter},
+    {"EscapeEscapeQ", {"\x1b\x1bq"}, true, quarter},
+    {"AltPlus", {"\x1b+"}, false, faster},
+    {"ArrowUp", {"\x1b[A"}, false, untouched},
+    {"ArrowCutAfterItsEscape", {"\x1b", "[A"}, false, untouched},
+    {"ArrowAndAPlus", {"\x1b[B+"}, false, faster},
+    {"FinalQ", {"\x1b[1;2q"}, false, untouched},
+    {"FinalQAcrossReads", {"\x1b[1;", "2q"}, false, untouched},
+    {"FinalQAndAQ", {"\x1b[1;2qq"}, true, quarter},
+    {"KeypadOne", {"\x1bOq"}, false, untouched},
+    {"F2", {"\x1bOQ"}, false, untouched},
+    {"F2AcrossReads", {"\x1bO", "Q"}, false, untouched},
+    {"CtrlF2", {"\x1b[1;5Q"}, false, untouched},
+    {"F5", {"\x1b[15~"}, false, untouched},
+    {"BlankPlusAndMinusInside", {"\x1b[ +-=q"}, false, untouched},
+    {"Click", {"\x1b[<0;3;2M"}, false, untouched},
+    {"OldFormClickOfBlankQAndPlus", {"\x1b[M q+"}, false, untouched},
+    {"OldFormAcrossReads", {"\x1b[M", " ", "q", "+"}, false, untouched},
+};
+
+class TypedBytes : public testing::TestWithParam<typed_case> {};
+
+TEST_P(TypedBytes, ActAsKeysButForSequences) {
+  const typed_case& c = GetParam();
+  std::deque<happening> script;
+  for (const std::string& read : c.reads) {
+    script.push_back({quarter, read});
+  }
+  // A pause taken from a sequence ends here, and shows.
+  script.push_back({5 * second, "q"});
+  test_terminal terminal(std::move(script));
+  const animated result = animate(terminal, 2, 2);
+  EXPECT_EQ(result.stopped, c.stopped);
+  EXPECT_EQ(result.made, c.stopped ? 0U : 3U);
+  EXPECT_EQ(terminal.now(), c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnimateLoop, TypedBytes,
+                         testing::ValuesIn(typed_cases),
+                         hanoi_test::row_name{});
+
 // --- The keys of speed, and the clock's sums ---------------------------
 
 struct speed_case {
