@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "animate_loop.h"
+#include "keys.h"
 #include "moves.h"
 #include "output.h"
 #include "picture.h"
@@ -228,6 +229,7 @@ solution_scene::solution_scene(tower& pegs, picture& shown, std::uint32_t speed,
     : pegs_(pegs),
       shown_(shown),
       count_(pegs.count()),
+      reader_(count_),
       moves_(fewest_moves(count_)),
       next_(pegs.hint()),
       move_(flight_of(pegs, next_.from, next_.to)),
@@ -271,12 +273,11 @@ void solution_scene::advance(std::int64_t elapsed) {
 }
 
 void solution_scene::take_keys(std::string_view keys) {
-  for (const char key : keys) {
-    take_key(key);
-    if (stopped_) {
-      return;
+  reader_.read(keys, [this](key typed) {
+    if (!stopped_ && !typed.is_click()) {
+      take_key(typed.byte());
     }
-  }
+  });
 }
 
 // A change of speed leaves the move in flight where it is, its progress
@@ -349,6 +350,10 @@ class terminal_host {
 
   static void write(std::string_view frame) { write_out(frame); }
 
+  static void set_screen_restore(std::string_view sequences) {
+    platform::set_screen_restore(sequences);
+  }
+
  private:
   std::array<char, most_keys> keys_{};
   std::size_t size_ = 0;
@@ -365,16 +370,12 @@ void write_animated_moves(int count, std::uint32_t speed) {
   if (const int error = platform::take_terminal(keys); error != 0) {
     fail("cannot take the terminal", error);
   }
-  const leave_text leave = leaving(count);
-  platform::set_screen_restore(leave.view());
   tower pegs(count);
   picture shown(pegs);
   terminal_host host;
   solution_scene scene(pegs, shown, speed, keys);
   run_scene(host, scene);
   const animated result = scene.result();
-  write_out(leave.view());
-  platform::set_screen_restore({});
   platform::restore_terminal();
   shown.write();
   const std::uint64_t moves = fewest_moves(count);

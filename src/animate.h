@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "keys.h"
 #include "output.h"
 #include "picture.h"
 #include "tower.h"
@@ -125,12 +126,15 @@ struct animated {
 // played out at `speed` moves a second, as a scene of the loop in
 // animate_loop.h: `pegs` and `shown` are told of each move as it is made,
 // and the keys line names the keys where `keys`. Space pauses, + (or =)
-// and - change the speed, q stops.
+// and - change the speed, q stops; a sequence (an arrow, a function key,
+// a click) is read whole and does nothing.
 class solution_scene {
  public:
   solution_scene(tower& pegs, picture& shown, std::uint32_t speed, bool keys);
 
   [[nodiscard]] int count() const { return count_; }
+  // Its keys are typed only.
+  [[nodiscard]] static bool takes_clicks() { return false; }
   // Row `number` (1 to rows_needed(count())) as it stands now; `buffer`
   // holds what is returned where the row is not the picture's own.
   std::string_view row(int number, row_text& buffer) const;
@@ -140,7 +144,8 @@ class solution_scene {
   [[nodiscard]] std::int64_t time_to_rest() const;
   // `elapsed` nanoseconds (an hour at most) have gone while moving.
   void advance(std::int64_t elapsed);
-  // Acts on each key in turn, up to a q.
+  // Acts on each key the bytes complete, in turn, up to a q; a sequence
+  // they leave unended goes on in the next bytes.
   void take_keys(std::string_view keys);
   // The last move made, or stopped.
   [[nodiscard]] bool done() const { return stopped_ || made_ == moves_; }
@@ -153,6 +158,7 @@ class solution_scene {
   tower& pegs_;
   picture& shown_;
   int count_;
+  key_reader reader_;
   std::uint64_t moves_;
   std::uint64_t made_ = 0;
   best_move next_;

@@ -25,9 +25,12 @@ namespace hanoi {
 // What ended a wait of the loop's host.
 enum class animation_event { deadline, keys, resized, resumed };
 
-// Plays `scene` on the screen until it is done. Writes the frames only
-// (the first one switches to the alternate screen; `leaving` says how to
-// leave it); the caller ends the turn.
+// Plays `scene` on the screen until it is done: the first frame switches
+// to the alternate screen, and once the scene is done the screen is left
+// in one write (the cursor below the last row, shown, the alternate screen
+// left). Where the scene takes clicks, the terminal reports the mouse from
+// the moment the screen is entered (again after a stop) until it is left.
+// The caller ends the turn.
 // What it takes from outside comes from `host`: the terminal's own in
 // animate.cpp; a test gives one with a clock of its own. A Host has
 //   std::int64_t now();  nanoseconds on a monotonic clock;
@@ -36,13 +39,19 @@ enum class animation_event { deadline, keys, resized, resumed };
 //       no deadline, until something happens, however long that takes;
 //   std::string_view keys();  the bytes typed, after a wait that said so;
 //   platform::terminal_size size();  0 x 0 where it is unknown;
-//   void write(std::string_view frame);  one frame, whole, in one write.
+//   void write(std::string_view frame);  one frame, whole, in one write;
+//   void set_screen_restore(std::string_view sequences);  what leaves the
+//       screen on every way out but the loop's own end (a signal, a
+//       failure, a stop), as platform::set_screen_restore; empty for
+//       nothing.
 // A Scene has
 //   int count() const;  the disks it shows, which give the screen's rows
 //       and columns (rows_needed, columns_needed);
 //   std::string_view row(int number, row_text& buffer) const;  row
 //       `number`, 1 to rows_needed(count()), as it stands, without
 //       trailing blanks; in `buffer`, or in what the scene holds;
+//   bool takes_clicks() const;  whether it acts on clicks: the terminal
+//       reports the mouse while it is shown;
 //   bool moving() const;  whether anything moves: its clock runs only
 //       then, and only while the terminal is large enough;
 //   std::int64_t time_to_rest() const;  while moving, the nanoseconds of
@@ -72,6 +81,10 @@ inline constexpr platform::terminal_size usual_size{80, 24};
 
 // The sequences of a frame, and no others.
 inline constexpr std::string_view enter_screen = "\x1b[?1049h\x1b[?25l";
+// The presses and releases of the mouse's buttons reported, in the SGR
+// form (ESC [ < ...), and the same turned off, the other way round.
+inline constexpr std::string_view mouse_on = "\x1b[?1000h\x1b[?1006h";
+inline constexpr std::string_view mouse_off = "\x1b[?1006l\x1b[?1000l";
 inline constexpr std::string_view erase_screen = "\x1b[2J";
 inline constexpr std::string_view erase_line = "\x1b[K";
 
@@ -82,7 +95,7 @@ inline constexpr std::string_view row_start = ";1H";
 
 // A frame: the largest is the first, every row with its sequences.
 inline constexpr std::size_t largest_frame = 4096;
-static_assert(enter_screen.size() + erase_screen.size() +
+static_assert(enter_screen.size() + mouse_on.size() + erase_screen.size() +
                   rows_needed(most_drawn) *
                       (cursor_to_row.size() +
                        digits_of(rows_needed(most_drawn)) + row_start.size() +
@@ -96,34 +109,40 @@ void add_cursor_at(fixed_text<capacity>& text, int row) {
   text << cursor_to_row << static_cast<std::uint64_t>(row) << row_start;
 }
 
-// What leaves the screen: the cursor shown, and the alternate screen left.
-inline constexpr std::string_view leave_screen = "\x1b[?25h\x1b[?1049l";
-inline constexpr std::size_t longest_leave = 32;
+// What leaves the screen: the cursor shown, the mouse's reports off where
+// they were on, and the alternate screen left.
+inline constexpr std::string_view show_cursor = "\x1b[?25h";
+inline constexpr std::string_view leave_alternate = "\x1b[?1049l";
+inline constexpr std::size_t longest_leave = 48;
 static_assert(cursor_to_row.size() + digits_of(rows_needed(most_drawn) + 1) +
-                  row_start.size() + leave_screen.size() <=
+                  row_start.size() + show_cursor.size() + mouse_off.size() +
+                  leave_alternate.size() <=
               longest_leave);
-
-}  // namespace animate_detail
-
-using leave_text = fixed_text<animate_detail::longest_leave>;
+static_assert(longest_leave <= platform::most_screen_restore);
+using leave_text = fixed_text<longest_leave>;
 
 // What leaves the screen of a scene of `count` disks: the cursor on the
-// line below the keys line, shown, and the alternate screen left: on a
-// terminal without one, what follows comes below the last frame.
-inline leave_text leaving(int count) {
+// line below the keys line, shown, the mouse off where `clicks` turned it
+// on, and the alternate screen left: on a terminal without one, what
+// follows comes below the last frame.
+inline leave_text leaving(int count, bool clicks) {
   leave_text leave;
-  animate_detail::add_cursor_at(leave, rows_needed(count) + 1);
-  leave << animate_detail::leave_screen;
+  add_cursor_at(leave, rows_needed(count) + 1);
+  leave << show_cursor;
+  if (clicks) {
+    leave << mouse_off;
+  }
+  leave << leave_alternate;
   return leave;
 }
-
-namespace animate_detail {
 
 // The frames as the terminal has been given them: each one writes the rows
 // that differ from what it shows, or, whole, the screen erased and every
 // row.
 class screen {
  public:
+  // Whether entering the screen turns the mouse's reports on.
+  explicit screen(bool clicks) : clicks_(clicks) {}
   // A frame to come, of rows cut at `width` columns: `enter` switches to
   // the alternate screen first; `whole` draws every row.
   void begin(bool enter, bool whole, int width) {
@@ -132,6 +151,9 @@ class screen {
     whole_ = whole || enter;
     if (enter) {
       frame_ << enter_screen;
+      if (clicks_) {
+        frame_ << mouse_on;
+      }
     }
     if (whole_) {
       frame_ << erase_screen;
@@ -161,6 +183,7 @@ class screen {
   frame_text frame_;
   std::size_t width_ = 0;
   bool whole_ = false;
+  bool clicks_;
 };
 
 // The loop: the scene, the clock that paces it, and the frames that show
@@ -169,11 +192,26 @@ template <class Host, class Scene>
 class scene_loop {
  public:
   scene_loop(Host& host, Scene& scene)
-      : host_(host), scene_(scene), start_(host.now()), counted_(start_) {
+      : host_(host),
+        scene_(scene),
+        start_(host.now()),
+        counted_(start_),
+        screen_(scene.takes_clicks()) {
     read_size();
   }
 
+  // Plays the scene from the screen's first frame to its leaving, which
+  // every other way out (a signal, a failure, a stop) writes too.
   void run() {
+    const leave_text leave = leaving(scene_.count(), scene_.takes_clicks());
+    host_.set_screen_restore(leave.view());
+    play();
+    host_.write(leave.view());
+    host_.set_screen_restore({});
+  }
+
+ private:
+  void play() {
     draw();
     std::int64_t frame = 1;
     while (!scene_.done()) {
@@ -206,7 +244,6 @@ class scene_loop {
     }
   }
 
- private:
   // When frame `number` is due: number / 60 s after the start, rounded
   // down. In whole seconds and the frames over them, so that no product
   // overflows however long the scene stands still: the sum is at most the

@@ -129,8 +129,10 @@ std::int64_t monotonic_now();
 // changes nothing.
 int take_terminal(bool keys);
 
-// What puts the screen back (the cursor shown, the alternate screen left),
-// written by restore_terminal while it is set; empty for nothing.
+// What puts the screen back (the cursor shown, the mouse's reports off,
+// the alternate screen left), written by restore_terminal while it is set;
+// empty for nothing. At most most_screen_restore bytes are kept.
+inline constexpr std::size_t most_screen_restore = 64;
 void set_screen_restore(std::string_view sequences);
 
 // Puts back what take_terminal and set_screen_restore changed, once: sets

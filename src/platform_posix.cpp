@@ -106,9 +106,6 @@ constexpr std::array<int, 7> noted_signals{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
                                            SIGTSTP, SIGCONT, SIGWINCH};
 constexpr std::size_t ignorable_signals = 5;
 
-// The most bytes of sequences that put the screen back.
-constexpr std::size_t most_screen_bytes = 64;
-
 // What take_terminal changed, to be put back once.
 struct taken_terminal {
   bool taken = false;
@@ -118,7 +115,7 @@ struct taken_terminal {
   // The modes as last read. (Read here rather than into a local: gcc 12
   // then warns of a dangling pointer to that local, wrongly.)
   termios read{};
-  std::array<char, most_screen_bytes> screen{};
+  std::array<char, most_screen_restore> screen{};
   std::size_t screen_size = 0;
   std::array<struct sigaction, noted_signals.size()> old_actions{};
   std::array<bool, noted_signals.size()> handled{};

@@ -213,7 +213,7 @@ struct taken_console {
   bool output_mode_set = false;
   DWORD output_found = 0;
   DWORD input_found = 0;
-  std::array<char, 64> screen{};
+  std::array<char, most_screen_restore> screen{};
   std::size_t screen_size = 0;
   // Set by the control handler; which event it was.
   HANDLE control = nullptr;

@@ -181,6 +181,23 @@ TEST(AnimateTerminal, TheKeysDoWhatTheySay) {
   EXPECT_TRUE(exited_with(hanoi.finish(), 0));
 }
 
+// Keys whose sequences end in q (Shift with a function key, F2 as the
+// keypad sends it) are read whole: the solution goes on to its end.
+TEST(AnimateTerminal, ASequenceEndedByQDoesNotStop) {
+  child hanoi(animated({"--animate", "--speed=7"}));
+  const std::size_t seen = start(hanoi, 3);
+  hanoi.send("\x1b[1;2q\x1bOQ");
+  // The end of "Moved 3 disks to C in 7 moves." or "Stopped after 0 of 7
+  // moves.".
+  hanoi.read_until(" 7 moves.\r\n", seen);
+  const screen_model screen = screen_of(hanoi);
+  EXPECT_NE(screen.ordinary().find("Moved 3 disks to C in 7 moves."),
+            std::string::npos)
+      << screen.ordinary();
+  hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(hanoi.finish(), 0));
+}
+
 TEST(AnimateTerminal, ATerminalTooSmallSaysSoAndWaits) {
   child hanoi(animated({"--animate", "--speed=4"}, 24, 24));
   std::size_t seen = start(hanoi, 3);

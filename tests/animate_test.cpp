@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -229,7 +230,9 @@ struct happening {
 // A terminal whose clock moves only when the loop waits: to the deadline,
 // or to the next happening before it (with no deadline, to the next
 // happening, however far). Every frame is kept with its time, and every
-// wait with its deadline.
+// wait with its deadline; apart from them, the write that leaves the
+// screen (the alternate screen left), and each sequence the loop gives the
+// platform to leave it on the other ways out.
 class test_terminal {
  public:
   explicit test_terminal(std::deque<happening> script = {},
@@ -283,7 +286,18 @@ class test_terminal {
   std::string_view keys() { return keys_; }
   hanoi::platform::terminal_size size() { return size_; }
   void write(std::string_view bytes) {
+    if (left_) {
+      ADD_FAILURE() << "a write after the screen was left: " << bytes;
+    }
+    if (bytes.ends_with("\x1b[?1049l")) {
+      left_ = std::string(bytes);
+      return;
+    }
     frames_.push_back({clock_, std::string(bytes)});
+  }
+  void set_screen_restore(std::string_view sequences) {
+    restores_.push_back(
+        {frames_.size(), left_.has_value(), std::string(sequences)});
   }
 
   // The next wait ends this much after its deadline.
@@ -299,6 +313,24 @@ class test_terminal {
     std::optional<std::int64_t> deadline;
   };
   [[nodiscard]] const std::vector<wait>& waits() const { return waits_; }
+  // What left the screen, if it was left.
+  [[nodiscard]] const std::optional<std::string>& left() const { return left_; }
+  // A sequence given for the screen's restore: when (after how many
+  // frames, and whether after the leaving), and what.
+  struct restore {
+    std::size_t after_frames;
+    bool after_leaving;
+    std::string sequences;
+    friend bool operator==(const restore&, const restore&) = default;
+    friend void PrintTo(const restore& given, std::ostream* out) {
+      *out << "after " << given.after_frames << " frames"
+           << (given.after_leaving ? " and the leaving: " : ": ")
+           << testing::PrintToString(given.sequences);
+    }
+  };
+  [[nodiscard]] const std::vector<restore>& restores() const {
+    return restores_;
+  }
 
  private:
   std::int64_t clock_ = 0;
@@ -308,6 +340,8 @@ class test_terminal {
   std::string keys_;
   std::vector<frame> frames_;
   std::vector<wait> waits_;
+  std::optional<std::string> left_;
+  std::vector<restore> restores_;
 };
 
 animated animate(test_terminal& terminal, int count, std::uint32_t speed) {
@@ -470,6 +504,67 @@ TEST(AnimateLoop, TheSpeedKeysKeepTheirBounds) {
             std::string::npos);
   EXPECT_EQ(all_frames(slow).find("Speed: 0"), std::string::npos);
 }
+
+// --- The keys' bytes ----------------------------------------------------
+
+struct typed_case {
+  const char* name;
+  std::vector<std::string> reads;  // at 0.25 s, one after another
+  bool stopped;
+  std::int64_t end;
+};
+
+// 2 disks at 2 moves a second: 1.5 s, and the reads at 0.25 s. A sequence
+// (ESC [ or ESC O to its final byte, a click's report) is read whole,
+// across reads, and acts as nothing, whatever bytes it has; an ESC before
+// any other byte is dropped and the byte acts (Alt-q stops).
+constexpr std::int64_t untouched = 3 * second / 2;
+constexpr std::int64_t quarter = second / 4;
+// Half a move at 2 a second, the two and a half left at 4.
+constexpr std::int64_t faster = quarter + 5 * second / 8;
+const typed_case typed_cases[] = {
+    {"Q", {"q"}, true, quarter},
+    {"AltQ", {"\x1bq"}, true, quarter},
+    {"AltQAcrossTwoReads", {"\x1b", "q"}, true, quarter},
+    {"EscapeEscapeQ", {"\x1b\x1bq"}, true, quarter},
+    {"AltPlus", {"\x1b+"}, false, faster},
+    {"ArrowUp", {"\x1b[A"}, false, untouched},
+    {"ArrowCutAfterItsEscape", {"\x1b", "[A"}, false, untouched},
+    {"ArrowAndAPlus", {"\x1b[B+"}, false, faster},
+    {"FinalQ", {"\x1b[1;2q"}, false, untouched},
+    {"FinalQAcrossReads", {"\x1b[1;", "2q"}, false, untouched},
+    {"FinalQAndAQ", {"\x1b[1;2qq"}, true, quarter},
+    {"KeypadOne", {"\x1bOq"}, false, untouched},
+    {"F2", {"\x1bOQ"}, false, untouched},
+    {"F2AcrossReads", {"\x1bO", "Q"}, false, untouched},
+    {"CtrlF2", {"\x1b[1;5Q"}, false, untouched},
+    {"F5", {"\x1b[15~"}, false, untouched},
+    {"BlankPlusAndMinusInside", {"\x1b[ +-=q"}, false, untouched},
+    {"Click", {"\x1b[<0;3;2M"}, false, untouched},
+    {"OldFormClickOfBlankQAndPlus", {"\x1b[M q+"}, false, untouched},
+    {"OldFormAcrossReads", {"\x1b[M", " ", "q", "+"}, false, untouched},
+};
+
+class TypedBytes : public testing::TestWithParam<typed_case> {};
+
+TEST_P(TypedBytes, ActAsKeysButForSequences) {
+  const typed_case& c = GetParam();
+  std::deque<happening> script;
+  for (const std::string& read : c.reads) {
+    script.push_back({quarter, read});
+  }
+  // A pause taken from a sequence ends here, and shows.
+  script.push_back({5 * second, "q"});
+  test_terminal terminal(std::move(script));
+  const animated result = animate(terminal, 2, 2);
+  EXPECT_EQ(result.stopped, c.stopped);
+  EXPECT_EQ(result.made, c.stopped ? 0U : 3U);
+  EXPECT_EQ(terminal.now(), c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnimateLoop, TypedBytes,
+                         testing::ValuesIn(typed_cases),
+                         hanoi_test::row_name{});
 
 // --- The keys of speed, and the clock's sums ---------------------------
 
@@ -634,11 +729,14 @@ TEST(AnimateLoop, TooSmallItWaitsWithoutEndForAKeyOrAResize) {
 
 // A scene of the test's own, to see the loop's side of what a scene
 // promises: it moves for `moving_for` of its clock and then comes to rest
-// by itself, its status row saying which; q ends it.
+// by itself, its status row saying which; q ends it. It takes clicks where
+// `clicks` says so.
 class resting_scene {
  public:
-  explicit resting_scene(std::int64_t moving_for) : left_(moving_for) {}
+  explicit resting_scene(std::int64_t moving_for, bool clicks = false)
+      : left_(moving_for), clicks_(clicks) {}
   [[nodiscard]] int count() const { return count_; }
+  [[nodiscard]] bool takes_clicks() const { return clicks_; }
   std::string_view row(int number, hanoi::row_text& buffer) const {
     buffer.clear();
     if (number == count_ + hanoi::status_row_below_pegs) {
@@ -657,6 +755,7 @@ class resting_scene {
  private:
   int count_ = 1;
   std::int64_t left_;
+  bool clicks_;
   bool done_ = false;
 };
 
@@ -674,6 +773,71 @@ TEST(AnimateLoop, ASceneAtRestIsShownSoAndThenWaitsWithoutEnd) {
   EXPECT_NE(frames.back().bytes.find("at rest"), std::string::npos)
       << frames.back().bytes;
   expect_waits_without_end(terminal, rest, 3 * second);
+}
+
+// --- Entering and leaving the screen, and the mouse ----------------------
+
+std::size_t occurrences(std::string_view text, std::string_view part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + part.size())) {
+    ++found;
+  }
+  return found;
+}
+
+// Checks a run stopped and gone on once, of a scene of `count` disks that
+// takes clicks where `clicks`: each entering of the screen (the first
+// frame, and the first after the stop) switches to the alternate screen,
+// hides the cursor and, for clicks, turns the mouse's reports on, before
+// the screen is drawn whole; the leaving puts all of it back; and the
+// platform holds that leaving from before the first frame until it is
+// written, so that a signal or a failure leaves the screen as the end
+// does.
+void expect_entered_twice_and_left(const test_terminal& terminal, int count,
+                                   bool clicks) {
+  const std::string mouse_on = "\x1b[?1000h\x1b[?1006h";
+  const std::string mouse_off = "\x1b[?1006l\x1b[?1000l";
+  const std::string enter =
+      "\x1b[?1049h\x1b[?25l" + (clicks ? mouse_on : "") + "\x1b[2J";
+  const std::string leave = "\x1b[" + std::to_string(count + 8) +
+                            ";1H\x1b[?25h" + (clicks ? mouse_off : "") +
+                            "\x1b[?1049l";
+  const auto& frames = terminal.frames();
+  ASSERT_FALSE(frames.empty());
+  std::size_t entered = 0;
+  for (const auto& frame : frames) {
+    if (frame.bytes.find("\x1b[?1049h") != std::string::npos) {
+      ++entered;
+      EXPECT_TRUE(frame.bytes.starts_with(enter))
+          << "entered at " << frame.at << ": " << frame.bytes;
+    }
+  }
+  EXPECT_EQ(entered, 2U);
+  const std::string all = all_frames(terminal);
+  EXPECT_EQ(occurrences(all, "\x1b[?1000h"), clicks ? 2U : 0U);
+  EXPECT_EQ(occurrences(all, "\x1b[?1006h"), clicks ? 2U : 0U);
+  EXPECT_EQ(all.find("\x1b[?1000l"), std::string::npos);
+  EXPECT_EQ(all.find("\x1b[?1006l"), std::string::npos);
+  EXPECT_EQ(terminal.left(), leave);
+  const std::vector<test_terminal::restore> restores = {
+      {0, false, leave}, {frames.size(), true, ""}};
+  EXPECT_EQ(terminal.restores(), restores);
+}
+
+TEST(AnimateLoop, ASceneThatTakesClicksHasTheMouseReportedWhileItIsShown) {
+  test_terminal terminal(
+      {{second, "", {80, 24}, true, 10 * second}, {12 * second, "q"}});
+  resting_scene scene(second / 2, true);
+  hanoi::run_scene(terminal, scene);
+  expect_entered_twice_and_left(terminal, 1, true);
+}
+
+TEST(AnimateLoop, TheSolutionLeavesTheMouseAlone) {
+  test_terminal terminal({{second, "", {80, 24}, true, 10 * second}});
+  const animated result = animate(terminal, 3, 2);
+  EXPECT_EQ(result.made, 7U);
+  expect_entered_twice_and_left(terminal, 3, false);
 }
 
 // --- The too-small lines -------------------------------------------------
