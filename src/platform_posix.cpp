@@ -112,6 +112,9 @@ struct taken_terminal {
   bool keys = false;
   termios found{};  // standard input's modes as they were
   termios set{};    // the modes of the animation
+  // Taken again after a stop of its own, whose modes it put back: those
+  // found before it are still the ones to put back.
+  bool keep_found = false;
   // The modes as last read. (Read here rather than into a local: gcc 12
   // then warns of a dangling pointer to that local, wrongly.)
   termios read{};
@@ -182,15 +185,18 @@ bool same_modes(const termios& a, const termios& b) {
 }
 
 // Reads standard input's modes (those to put back) and sets the
-// animation's. After a stop the modes read are the ones to put back,
-// unless they are the animation's own, left by a stop that nobody
-// restored (SIGSTOP): then those found at first still are.
+// animation's. After a SIGSTOP from outside the modes read are the ones to
+// put back, unless they are the animation's own, left by that stop, which
+// nobody restored: then those found at first still are. After a stop of
+// its own, those found before it are: going on in the background (bg), it
+// would read the modes of the shell's own line editing.
 void set_key_mode() {
   termios& now = terminal.read;
   if (::tcgetattr(standard_input, &now) != 0) {
     return;
   }
-  if (!terminal.taken || !same_modes(now, terminal.set)) {
+  if (!terminal.keep_found &&
+      (!terminal.taken || !same_modes(now, terminal.set))) {
     terminal.found = now;
   }
   terminal.set = terminal.found;
@@ -248,7 +254,9 @@ void stop_here() {
   (void)put_terminal_back();
   (void)::signal(SIGTSTP, SIG_DFL);
   (void)::raise(SIGTSTP);
+  terminal.keep_found = true;
   (void)take_terminal(keys);
+  terminal.keep_found = false;
 }
 
 // True when wait_until can wait on `fd`: with poll(2), a descriptor of any

@@ -5,8 +5,8 @@
 # in mid-move, Ctrl-Z then fg (the frame drawn whole, the time stopped
 # not counted), and the window made too small and large again; after
 # each, the terminal's modes (stty -g), the cursor and the alternate
-# screen are as they were. Last, q, and a SIGTSTP that comes as the
-# screen is left.
+# screen are as they were. Last, q, a SIGTSTP that comes as the screen
+# is left, and Ctrl-Z then bg then fg.
 # Usage: animate_tmux_test.sh TMUX HANOI
 set -euo pipefail
 tmux_program=$1
@@ -189,8 +189,43 @@ wait_for 'initially on A\?$'
 type_line 0
 check_terminal 0
 
+# 7. Ctrl-Z, then bg: going on in the background, the program takes the
+# terminal again and is stopped by it (SIGTTOU), while the shell edits its
+# own line in modes of its own. After fg and the end, the modes are those
+# from before the turn, not the shell's.
+start --animate --speed=2
+wait_for '^Move 1 of 7: A to C$'
+tmux send-keys C-z
+wait_for 'Stopped'
+shell=$(tmux display -p '#{pane_pid}')
+program=$(ps -A -o pid= -o ppid= | awk -v shell="$shell" '$2 == shell { print $1 }')
+type_line bg
+# Stopped again in the ioctl that sets its modes (16 on x86_64), where
+# /proc says; else a second.
+if [[ $(uname -m) == x86_64 ]] &&
+  read -r _ <"/proc/$program/syscall" 2>/dev/null; then
+  tries=200
+  until read -r call _ <"/proc/$program/syscall" && [[ $call == 16 ]]; do
+    ((--tries)) || { fail "the program was not stopped in the background"; break; }
+    sleep 0.1
+  done
+else
+  sleep 1
+fi
+type_line fg
+wait_for '^Speed: 2 moves a second\. '
+tmux send-keys -l '++++++++'
+wait_for '^Moved 3 disks to C in 7 moves\.$'
+wait_for 'initially on A\?$'
+# At the next question, read from outside: the shell may put its own
+# modes back once the program has ended.
+stty -F "$(tmux display -p '#{pane_tty}')" -g | cmp -s - "$tmp/before" ||
+  fail "run $run: at the next question the modes are not those from before"
+type_line 0
+check_terminal 0
+
 if ((failures)); then
   echo "$failures failures"
   exit 1
 fi
-echo "passed: 6 runs in tmux"
+echo "passed: 7 runs in tmux"
