@@ -22,7 +22,8 @@
 
 namespace hanoi {
 
-// What ended a wait of the loop's host.
+// What ended a wait of the loop's host. After `resumed` (the program went
+// on after a stop) the screen has been left, and is entered again.
 enum class animation_event { deadline, keys, resized, resumed };
 
 // Plays `scene` on the screen until it is done: the first frame switches
@@ -206,7 +207,12 @@ class scene_loop {
     const leave_text leave = leaving(scene_.count(), scene_.takes_clicks());
     host_.set_screen_restore(leave.view());
     play();
-    host_.write(leave.view());
+    // Ended after a resume and before the frame that enters the screen
+    // again, it has been left already: twice would write the leaving on
+    // the ordinary screen.
+    if (!enter_) {
+      host_.write(leave.view());
+    }
     host_.set_screen_restore({});
   }
 

@@ -432,6 +432,21 @@ TEST(AnimateLoop, NothingMovesWhilePaused) {
 // Stopped for a minute at 1 s, and gone on: the clock has jumped, but the
 // moves go on from where they stood, and the screen, which whoever ran in
 // between may have changed, is drawn whole.
+// A stop leaves the screen (the platform does): a q read after the resume,
+// before the frame that enters it again, ends the turn with nothing more
+// written, not with a second leaving on the ordinary screen. Paused, the
+// resume is drawn at the next frame's deadline, and the q comes first.
+TEST(AnimateLoop, AQAfterAStopLeavesTheScreenOnce) {
+  test_terminal terminal({{second / 2, " "},
+                          {second, "", {80, 24}, true, second},
+                          {2 * second + 1, "q"}});
+  const animated result = animate(terminal, 3, 2);
+  EXPECT_TRUE(result.stopped);
+  EXPECT_FALSE(terminal.left().has_value()) << *terminal.left();
+  EXPECT_TRUE(std::ranges::none_of(
+      terminal.frames(), [](const auto& frame) { return frame.at > second; }));
+}
+
 TEST(AnimateLoop, AfterAStopTheScreenIsWholeAndTheStopIsNotCounted) {
   constexpr std::int64_t stopped = 60 * second;
   test_terminal terminal({{second, "", {80, 24}, true, stopped}});
