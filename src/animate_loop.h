@@ -60,7 +60,11 @@ enum class animation_event { deadline, keys, resized, resumed };
 //   void advance(std::int64_t elapsed);  its clock has run `elapsed`
 //       nanoseconds, an hour at most, since it was last told;
 //   void take_keys(std::string_view keys);  the bytes typed, as they came;
-//   bool done() const;  whether it has ended, which ends the loop.
+//   bool done() const;  whether it has ended, which ends the loop;
+// and where it has it,
+//   void take_size(int columns, bool too_small);  the terminal's width,
+//       and whether it shows the lines that say it is too small instead
+//       of the scene: at the start, at each resize and at each resume.
 // Whatever a key, a resize, a resume or the clock changes is drawn at the
 // next frame's deadline; while nothing moves, once that frame is drawn,
 // the loop waits without a time-out.
@@ -325,6 +329,9 @@ class scene_loop {
     size_ = host_.size();
     if (size_.columns == 0 && size_.rows == 0) {
       size_ = usual_size;
+    }
+    if constexpr (requires { scene_.take_size(0, false); }) {
+      scene_.take_size(size_.columns, too_small());
     }
   }
 

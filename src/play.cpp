@@ -17,11 +17,6 @@
 namespace hanoi {
 namespace {
 
-// "N moves" or "1 move".
-void add_moves(message& out, std::uint64_t moves) {
-  out << moves << moves_noun(moves);
-}
-
 // What a move line that is not empty says, and for a move, its pegs.
 enum class answer { move, hint, give_up, no_move };
 struct judged {
@@ -194,8 +189,8 @@ class move_prompt {
   }
 
  private:
-  static constexpr std::string_view before = "Move ";
-  static constexpr std::string_view after = ": ";
+  static constexpr std::string_view before = move_prompt_before;
+  static constexpr std::string_view after = move_prompt_after;
   static constexpr std::size_t most_digits = 20;  // 18446744073709551615
   std::array<char, before.size() + most_digits + after.size()> text_{};
   // Where "Move " begins: before the one digit of K = 1.
@@ -217,44 +212,23 @@ void write_introduction(int count) {
 }
 
 void write_hint(const tower& pegs) {
-  const best_move best = pegs.hint();
   message out(write_out);
-  out << "Hint: " << label_of(best.from) << " to " << label_of(best.to) << " (";
-  add_moves(out, best.moves_to_go);
-  out << " to go)\n";
+  add_hint(out, pegs);
+  out << '\n';
   out.send();
 }
 
 void write_refusal(const tower& pegs, refusal why, peg from, peg to) {
   message out(write_out);
-  switch (why) {
-    case refusal::none:
-      return;
-    case refusal::same_peg:
-      out << "A disk must go to another peg.\n";
-      break;
-    case refusal::empty_peg:
-      out << "There is no disk on " << label_of(from) << ".\n";
-      break;
-    case refusal::larger_on_smaller:
-      out << "Disk " << static_cast<std::uint64_t>(pegs.top(from))
-          << " cannot go on disk " << static_cast<std::uint64_t>(pegs.top(to))
-          << ".\n";
-      break;
-  }
+  add_refusal(out, pegs, why, from, to);
+  out << '\n';
   out.send();
 }
 
 void write_solved(int count, std::uint64_t moves) {
-  const std::uint64_t fewest = fewest_moves(count);
   message out(write_out);
-  out << "Solved in ";
-  add_moves(out, moves);
-  if (moves == fewest) {
-    out << ", the fewest there are.\n";
-  } else {
-    out << "; the fewest is " << fewest << ".\n";
-  }
+  add_solved(out, count, moves);
+  out << '\n';
   out.send();
 }
 
@@ -287,9 +261,8 @@ bool play(answer_reader& input, int count) {
         break;
       case answer::give_up: {
         message out(write_out);
-        out << "Given up after ";
-        add_moves(out, moves);
-        out << ".\n";
+        add_given_up(out, moves);
+        out << '\n';
         out.send();
         return true;
       }
