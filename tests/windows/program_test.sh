@@ -185,9 +185,6 @@ case $mode in
       echo "script (util-linux) not found: this case is left out"
       exit 0
     fi
-    mkfifo "$tmp/keys"
-    exec 3<>"$tmp/keys"
-    : >"$tmp/screen"
     # The screen as text: Wine's console breaks what it passes on into
     # lines of its own width, inside a sequence too, so the line ends go
     # first and then the sequences, but for those that take the alternate
@@ -210,43 +207,85 @@ case $mode in
       echo "the screen never showed '$2' $1 times" >"$tmp/waited"
       return 1
     }
-    # The user: 3 disks, + once at the first move, q once the speed shows
-    # doubled, 4 disks at the next question, Ctrl-C at their first move
-    # (15 s before that turn would end by itself).
-    (
-      wait_for 1 'initially on A?' && printf '3\r' >&3 &&
-        wait_for 1 'Move 1 of 7' && printf '+' >&3 &&
-        wait_for 1 'Speed: 2 moves' && printf 'q' >&3 &&
-        wait_for 2 'initially on A?' && printf '4\r' >&3 &&
-        wait_for 1 'Move 1 of 15' && printf '\003' >&3
-    ) &
-    user=$!
-    printf -v command '%q ' "$@" --animate --speed=1
-    status=0
-    bounded_seconds=40
-    LC_ALL=C.UTF-8 bounded script -q -e -c "$command" /dev/null \
-      <&3 >"$tmp/screen" 2>&1 || status=$?
-    kill "$user" 2>/dev/null || true
-    wait "$user" 2>/dev/null || true
-    exec 3>&-
-    text=$(shown)
-    problems=()
-    [[ ! -s $tmp/waited ]] || problems+=("$(<"$tmp/waited")")
-    # STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX status keeps the
-    # low byte.
-    ((status == 0x3a)) || problems+=("exit status $status, not 58 (Ctrl-C)")
-    [[ $text != *'Speed: 4 moves'* ]] || problems+=("+ acted twice")
-    [[ $text == *'<take>'*'Move 1 of 7'*'<leave>'*'Stopped after'*'initially on A?'* ]] ||
-      problems+=("q did not stop the first turn, the screen left first")
-    [[ $text != *'Moved '* ]] || problems+=("a turn went on to its end")
-    [[ $text =~ 'initially on A?'' '?4 ]] ||
-      problems+=("the answer typed after the turn did not show")
-    [[ ${text##*<take>} == *'Move 1 of 15'*'<leave>'* ]] ||
-      problems+=("Ctrl-C did not leave the alternate screen first")
+    # Waits until Wine's console has made the terminal raw (at most 600
+    # looks, as above). It does so only as the program first reads, after
+    # the question is on the screen; before that, the terminal's own line
+    # discipline would turn the CR typed into a line feed, which is no
+    # Enter key, and the question would wait for ever.
+    wait_for_raw() {
+      local looks
+      for ((looks = 0; looks < 600; looks++)); do
+        [[ -s $tmp/tty ]] && stty -F "$(<"$tmp/tty")" -a 2>/dev/null |
+          grep -qw -- -icanon && return 0
+        sleep 0.05
+      done
+      echo "the terminal was never made raw" >"$tmp/waited"
+      return 1
+    }
+    # One run of the case; its faults are left in problems.
+    play_once() {
+      rm -f "$tmp/keys" "$tmp/waited" "$tmp/tty"
+      mkfifo "$tmp/keys"
+      exec 3<>"$tmp/keys"
+      : >"$tmp/screen"
+      # The user: 3 disks, + once at the first move, q once the speed shows
+      # doubled, 4 disks at the next question, Ctrl-C at their first move
+      # (15 s before that turn would end by itself).
+      (
+        wait_for 1 'initially on A?' && wait_for_raw &&
+          printf '3\r' >&3 &&
+          wait_for 1 'Move 1 of 7' && printf '+' >&3 &&
+          wait_for 1 'Speed: 2 moves' && printf 'q' >&3 &&
+          wait_for 2 'initially on A?' && printf '4\r' >&3 &&
+          wait_for 1 'Move 1 of 15' && printf '\003' >&3
+      ) &
+      user=$!
+      printf -v command 'tty >%q; exec %s' "$tmp/tty" \
+        "$(printf '%q ' "$@" --animate --speed=1)"
+      status=0
+      bounded_seconds=40
+      LC_ALL=C.UTF-8 bounded script -q -e -c "$command" /dev/null \
+        <&3 >"$tmp/screen" 2>&1 || status=$?
+      kill "$user" 2>/dev/null || true
+      wait "$user" 2>/dev/null || true
+      exec 3>&-
+      text=$(shown)
+      problems=()
+      [[ ! -s $tmp/waited ]] || problems+=("$(<"$tmp/waited")")
+      # STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX status keeps the
+      # low byte.
+      ((status == 0x3a)) || problems+=("exit status $status, not 58 (Ctrl-C)")
+      [[ $text != *'Speed: 4 moves'* ]] || problems+=("+ acted twice")
+      [[ $text == *'<take>'*'Move 1 of 7'*'<leave>'*'Stopped after'*'initially on A?'* ]] ||
+        problems+=("q did not stop the first turn, the screen left first")
+      [[ $text != *'Moved '* ]] || problems+=("a turn went on to its end")
+      [[ $text =~ 'initially on A?'' '?4 ]] ||
+        problems+=("the answer typed after the turn did not show")
+      [[ ${text##*<take>} == *'Move 1 of 15'*'<leave>'* ]] ||
+        problems+=("Ctrl-C did not leave the alternate screen first")
+    }
+    # Wine fails in two ways of its own here, which no program of ours
+    # causes, and then the case runs once more: a process it could not
+    # start (its sign on the screen, which stays empty otherwise), and a
+    # process that the terminal's SIGINT for Ctrl-C (Wine's console leaves
+    # ISIG on) kills outright, status 130, after the program has done all
+    # it had to, the screen left included.
+    for attempt in 1 2; do
+      play_once "$@"
+      ((attempt == 1)) || break
+      if grep -qF 'failed to map the shared user data' "$tmp/screen"; then
+        echo "retried: Wine could not start the program"
+      elif [[ ${problems[*]} == "exit status 130, not 58 (Ctrl-C)" ]]; then
+        echo "retried: Wine's process was killed by SIGINT"
+      else
+        break
+      fi
+    done
     if ((${#problems[@]} > 0)); then
       printf '%s\n' "${problems[@]}"
       echo "the screen showed (its end):"
       tail -c 600 "$tmp/screen" | od -c | tail -n 12
+      [[ -z ${KEEP_SCREEN-} ]] || cp "$tmp/screen" "$KEEP_SCREEN"
       exit 1
     fi
     ;;
