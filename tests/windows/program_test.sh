@@ -285,7 +285,6 @@ case $mode in
       printf '%s\n' "${problems[@]}"
       echo "the screen showed (its end):"
       tail -c 600 "$tmp/screen" | od -c | tail -n 12
-      [[ -z ${KEEP_SCREEN-} ]] || cp "$tmp/screen" "$KEEP_SCREEN"
       exit 1
     fi
     ;;
