@@ -15,6 +15,7 @@
 #include "picture.h"
 #include "platform.h"
 #include "speed.h"
+#include "terminal_host.h"
 #include "tower.h"
 
 namespace hanoi {
@@ -31,9 +32,6 @@ int centre_of(int count, peg p) { return peg_layout{count}.centre(p) + 1; }
 int row_of(int count, int height) {
   return peg_layout{count}.row_of(height) + first_picture_row;
 }
-
-// The most keys read at once.
-constexpr std::size_t most_keys = 256;
 
 // The lines under the pegs, in their pieces, so that the longest of each
 // (with the largest numbers it shows) is seen to fit in a row.
@@ -304,62 +302,6 @@ void solution_scene::make_move() {
     move_ = flight_of(pegs_, next_.from, next_.to);
   }
 }
-
-namespace {
-
-// The terminal, through the platform.
-class terminal_host {
- public:
-  static std::int64_t now() { return platform::monotonic_now(); }
-
-  animation_event wait_until(std::optional<std::int64_t> deadline) {
-    switch (platform::wait_until(deadline)) {
-      case platform::wake::deadline:
-        return animation_event::deadline;
-      case platform::wake::resized:
-        return animation_event::resized;
-      case platform::wake::resumed:
-        return animation_event::resumed;
-      case platform::wake::failed:
-        fail("cannot wait for the terminal", platform::last_error());
-      case platform::wake::keys:
-        break;
-    }
-    const std::ptrdiff_t got = platform::read_keys(keys_.data(), keys_.size());
-    if (got > 0) {
-      size_ = static_cast<std::size_t>(got);
-      return animation_event::keys;
-    }
-    const int error = got == 0 ? 0 : platform::last_error();
-    if (got == 0 || platform::terminal_gone(error)) {
-      // fail() puts the terminal back first, which reads the signals noted
-      // once more: a hang-up noted by then ends the program by SIGHUP, and
-      // this is said only where none came.
-      fail("cannot read standard input", "the terminal has gone");
-    }
-    if (!platform::interrupted(error) && !platform::would_block(error)) {
-      fail("cannot read standard input", error);
-    }
-    // Nothing after all: the caller waits again.
-    return animation_event::deadline;
-  }
-
-  std::string_view keys() { return {keys_.data(), size_}; }
-
-  static platform::terminal_size size() { return platform::size_of_terminal(); }
-
-  static void write(std::string_view frame) { write_out(frame); }
-
-  static void set_screen_restore(std::string_view sequences) {
-    platform::set_screen_restore(sequences);
-  }
-
- private:
-  std::array<char, most_keys> keys_{};
-  std::size_t size_ = 0;
-};
-
-}  // namespace
 
 void write_animated_moves(int count, std::uint32_t speed) {
   if (count < 1 || count > most_drawn || !platform::can_animate()) {

@@ -8,10 +8,15 @@
 #include <string_view>
 
 #include "animate.h"
+#include "animate_loop.h"
 #include "keys.h"
+#include "output.h"
 #include "picture.h"
+#include "platform.h"
 #include "play.h"
+#include "reader.h"
 #include "speed.h"
+#include "terminal_host.h"
 #include "tower.h"
 
 namespace hanoi {
@@ -303,6 +308,30 @@ row_text game_scene::status_line() const {
   }
   line.trim();
   return line;
+}
+
+bool play_in_place(answer_reader& input, int count, std::uint32_t speed) {
+  write_play_introduction(count);
+  // Standard input first: where it is no terminal, the console's modes
+  // stay as they are.
+  if (count > most_drawn || !platform::keys_can_be_read() ||
+      !platform::can_animate()) {
+    return play_moves(input, count);
+  }
+  if (const int error = platform::take_terminal(true); error != 0) {
+    fail("cannot take the terminal", error);
+  }
+  tower pegs(count);
+  picture shown(pegs);
+  game_scene scene(pegs, shown, speed);
+  terminal_host host;
+  // Typed after the count on its line: the first keys of the game.
+  host.type_first(input.take_held_line());
+  run_scene(host, scene);
+  platform::restore_terminal();
+  shown.write();
+  write_out(scene.verdict().view());
+  return true;
 }
 
 }  // namespace hanoi

@@ -13,6 +13,7 @@
 #include "animate.h"
 #include "keys.h"
 #include "picture.h"
+#include "reader.h"
 #include "tower.h"
 
 namespace hanoi {
@@ -123,5 +124,15 @@ class game_scene {
   int columns_ = static_cast<int>(row_capacity);
   bool too_small_ = false;
 };
+
+// The turn of --play --animate for `count` disks, 1 to most_played, read
+// from `input` where the count's line stands: --play's introduction, then
+// the game on the terminal's screen where standard input is a terminal,
+// standard output one that the animation can run on, and count is at
+// most most_drawn (the rest of the count's line comes first, as keys);
+// otherwise the moves of --play's dialogue. Once the game ends, the
+// picture of the pegs and the verdict are written on the ordinary screen.
+// Returns as play() does. A failure ends the program (see output.h).
+bool play_in_place(answer_reader& input, int count, std::uint32_t speed);
 
 }  // namespace hanoi

@@ -2,7 +2,8 @@
 // puzzle with three pegs. Each turn asks how many disks start on peg A and
 // writes the shortest sequence of moves that carries them to peg C (with
 // --animate, moves the disks there across the terminal), or, with --play,
-// lets the user make the moves; a count of zero or less ends the program.
+// lets the user make the moves (with --animate as well, on the screen); a
+// count of zero or less ends the program.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "animate.h"
+#include "game.h"
 #include "moves.h"
 #include "options.h"
 #include "output.h"
@@ -114,7 +116,14 @@ int run(std::span<const char* const> command_line) {
           // hanoi::most_played, written out; the tests hold the two together.
           ask_count(input, hanoi::most_played,
                     "That is too many disks to play: the most is 64.\n");
-      if (count < 1 || !hanoi::play(input, count)) {
+      const bool played =
+          count >= 1 &&
+          (request.animate
+               ? hanoi::play_in_place(
+                     input, count,
+                     request.speed.value_or(hanoi::default_play_speed))
+               : hanoi::play(input, count));
+      if (!played) {
         write_out("\n");
         input.give_back();
         return 0;

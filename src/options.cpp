@@ -15,11 +15,12 @@
 namespace hanoi {
 namespace {
 
-// The 12 and the 64 are hanoi::most_drawn and hanoi::most_played, written
+// The 12 and the 64 are hanoi::most_drawn and hanoi::most_played, the 2
+// and the 4 hanoi::default_speed and hanoi::default_play_speed, written
 // out; the tests hold them together.
 constexpr std::string_view help =
-    "Usage: hanoi [--help | --version | --draw | --play | --animate "
-    "[--speed=N]] [--]\n"
+    "Usage: hanoi [--draw] [--play] [--animate [--speed=N]] [--] | --help | "
+    "--version\n"
     "Solves the Tower of Hanoi puzzle with three pegs. For each number of\n"
     "disks read from standard input it writes the shortest sequence of moves\n"
     "that carries them from peg A to peg C, one move per line, and asks\n"
@@ -27,7 +28,9 @@ constexpr std::string_view help =
     "--play the user makes the moves instead, typed as two peg letters\n"
     "(AC), each checked against the rules; ? gives the best move from where\n"
     "the disks stand, q gives up. With --animate the disks move across the\n"
-    "terminal: + and - change the speed, space pauses, q stops.\n"
+    "terminal: + and - change the speed, space pauses, q stops. With both,\n"
+    "the game is played on the screen: a, b and c (or a click on a peg) lift\n"
+    "a disk and set it down.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
@@ -35,7 +38,7 @@ constexpr std::string_view help =
     "  --play     make the moves yourself, checked, with hints (64 disks or "
     "fewer)\n"
     "  --animate  move the disks across the terminal (12 disks or fewer)\n"
-    "  --speed=N  moves a second for --animate, 1 to 1000000 (default 2)\n"
+    "  --speed=N  moves a second, 1 to 1000000 (default 2; 4 with --play)\n"
     "  --         end the options; no argument may follow\n"
     "\n"
     "Of --help and --version, the first one given is answered.\n"
@@ -250,9 +253,6 @@ std::optional<int> read_speed(std::span<const char* const> arguments,
 std::optional<int> refuse_together(const request& asked) {
   if (asked.speed && !asked.animate) {
     return refuse("--speed is only for --animate");
-  }
-  if (asked.animate && asked.play) {
-    return refuse("--animate and --play do not go together");
   }
   return std::nullopt;
 }

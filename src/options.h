@@ -19,7 +19,8 @@ struct request {
   // --play: the user makes the moves.
   bool play = false;
   // --animate: the disks move across the terminal; --speed: how many moves
-  // a second (default_speed where it is not given).
+  // a second (default_speed where it is not given, default_play_speed with
+  // --play).
   bool animate = false;
   std::optional<std::uint32_t> speed{};
 };
@@ -38,12 +39,12 @@ struct request {
 // Otherwise the first of --help and --version is answered on standard
 // output, with the usage text or the version and copyright, and exit
 // status 0. With neither, --speed without --animate ("hanoi: --speed is
-// only for --animate") and --animate with --play ("hanoi: --animate and
-// --play do not go together") are refused the same way; else nothing is
-// written and the dialogue is to start, drawn if --draw was given (any
-// number of times), played by the user if --play was (any number of
-// times; it draws by itself), animated if --animate was (any number of
-// times; --draw beside it changes nothing). `arguments` leaves out the
+// only for --animate") is refused the same way; else nothing is written
+// and the dialogue is to start, drawn if --draw was given (any number of
+// times), played by the user if --play was (any number of times; it draws
+// by itself), animated if --animate was (any number of times; --draw
+// beside it changes nothing), and with both --play and --animate, played
+// as the game on the screen. `arguments` leaves out the
 // program's name. A failed write ends the program (see output.h).
 request answer_arguments(std::span<const char* const> arguments);
 

@@ -197,20 +197,6 @@ class move_prompt {
   std::size_t first_ = most_digits - 1;
 };
 
-void write_introduction(int count) {
-  write_out("\n");
-  write_out(
-      "Move the disks one by one from A to C, never a larger disk on a "
-      "smaller one.\n");
-  write_out(
-      "Type a move as two peg letters, such as AC; ? for a hint, q to give "
-      "up.\n");
-  write_out("\n");
-  if (count > most_drawn) {
-    write_out(not_drawn);
-  }
-}
-
 void write_hint(const tower& pegs) {
   message out(write_out);
   add_hint(out, pegs);
@@ -234,8 +220,26 @@ void write_solved(int count, std::uint64_t moves) {
 
 }  // namespace
 
+void write_play_introduction(int count) {
+  write_out("\n");
+  write_out(
+      "Move the disks one by one from A to C, never a larger disk on a "
+      "smaller one.\n");
+  write_out(
+      "Type a move as two peg letters, such as AC; ? for a hint, q to give "
+      "up.\n");
+  write_out("\n");
+  if (count > most_drawn) {
+    write_out(not_drawn);
+  }
+}
+
 bool play(answer_reader& input, int count) {
-  write_introduction(count);
+  write_play_introduction(count);
+  return play_moves(input, count);
+}
+
+bool play_moves(answer_reader& input, int count) {
   tower pegs(count);
   std::optional<picture> shown;
   if (count <= most_drawn) {

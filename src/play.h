@@ -21,7 +21,10 @@ inline constexpr std::int32_t most_played = tower::most_disks;
 // line is the first move line). Returns true when the turn ends with the
 // disks on C or given up, false when the input ends first. A failed read
 // ends the program (see output.h), as does a failed write.
+// It is the introduction, then the moves.
 bool play(answer_reader& input, int count);
+void write_play_introduction(int count);
+bool play_moves(answer_reader& input, int count);
 
 // --play's texts, each without its line end, for whoever shows them: the
 // dialogue writes them as lines, the game on the screen shows them on its

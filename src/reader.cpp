@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform.h"
 
@@ -116,6 +117,20 @@ void answer_reader::discard_line() {
       return;
     }
   }
+}
+
+std::string_view answer_reader::take_held_line() {
+  // The LF after the input in the buffer ends the search, as in read_line.
+  const char* const first = buffer_.data() + begin_;
+  const char* const last = buffer_.data() + end_;
+  const char* const end = first == last ? last : line_end(first);
+  const auto run = static_cast<std::size_t>(end - first);
+  const bool line_ends = end != last;
+  const std::size_t taken = run + (line_ends ? 1 : 0);
+  begin_ += taken;
+  consumed_ += taken;
+  after_cr_ = line_ends && *end == '\r';
+  return {first, run};
 }
 
 void answer_reader::give_back() {

@@ -68,6 +68,13 @@ class answer_reader {
   template <class Each_run>
   read_status read_line(Each_run each_run);
 
+  // Takes what the buffer holds of the current line, with its line end
+  // where that has come, and returns it without the line end: the rest of
+  // the count's line for whoever takes the keys next, and nothing where
+  // the buffer is empty. Reads nothing from the input. What is returned
+  // stays valid until the next read.
+  std::string_view take_held_line();
+
   // Gives the bytes read ahead but not taken back to the input by moving
   // its offset back over them, so that whoever reads the input next starts
   // right after the last byte taken. Does nothing where the input cannot

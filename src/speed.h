@@ -10,5 +10,8 @@ namespace hanoi {
 inline constexpr std::uint32_t slowest = 1;
 inline constexpr std::uint32_t fastest = 1'000'000;
 inline constexpr std::uint32_t default_speed = 2;
+// The game's pace (--play --animate), where a move is one disk, not a
+// solution to watch.
+inline constexpr std::uint32_t default_play_speed = 4;
 
 }  // namespace hanoi

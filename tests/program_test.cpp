@@ -556,8 +556,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SeekableInput,
 const std::string usage_error_hint =
     "Try 'hanoi --help' for more information.\n";
 const std::string usage_line =
-    "Usage: hanoi [--help | --version | --draw | --play | --animate "
-    "[--speed=N]] [--]\n";
+    "Usage: hanoi [--draw] [--play] [--animate [--speed=N]] [--] | --help | "
+    "--version\n";
 const std::string version_line = std::string("hanoi ") + project_version + "\n";
 
 std::string repeated(const std::string& text, std::size_t times) {
@@ -616,13 +616,7 @@ const arguments_case arguments_cases[] = {
      "",
      unexpected(R"(a\nb\tc\033[0m\\d\r\177)")},
     {"Utf8", {"d\xc3\xa9j\xc3\xa0"}, 2, "", unexpected("d\xc3\xa9j\xc3\xa0")},
-    // Judged once all arguments are read, after --help and --version.
-    {"AnimateWithPlay",
-     {"--animate", "--play"},
-     2,
-     "",
-     "hanoi: --animate and --play do not go together\n" + usage_error_hint},
-    {"HelpInSpiteOfAnimateWithPlay",
+    {"HelpWithAnimateAndPlay",
      {"--help", "--animate", "--play"},
      0,
      usage_line,

@@ -20,8 +20,8 @@ tmp=$(mktemp -d)
 source "$(dirname "$0")/bounded.sh"
 trap 'bounded_stop; rm -rf "$tmp"' EXIT
 
-# Each case: the arguments ("-" for none), the answers (as printf takes
-# them) and the expected transcript.
+# Each case: the arguments ("-" for none; more than one apart by blanks),
+# the answers (as printf takes them) and the expected transcript.
 cases=(
   - '2\n0\n' two_then_zero.txt
   - '2\r\n0\r\n' two_then_zero.txt
@@ -36,6 +36,11 @@ cases=(
   --play '1\nab\n?\nbc\n0\n' played_one_then_zero.txt
   --play '1\r\nab\r\n?\r\nbc\r\n0\r\n' played_one_then_zero.txt
   --play '1\rab\r?\rbc\r0\r' played_one_then_zero.txt
+  # Where either end is no terminal, --play --animate is --play, whatever
+  # the order and whatever else is given beside it.
+  '--play --animate' '1\nab\n?\nbc\n0\n' played_one_then_zero.txt
+  '--animate --play --draw' '1\rab\r?\rbc\r0\r' played_one_then_zero.txt
+  '--animate --speed=3 --play --animate' '1\r\nab\r\n?\r\nbc\r\n0\r\n' played_one_then_zero.txt
   # Megabytes long, so compared by the SHA-256 of the text with LF line
   # ends, as the draw tests (which check every picture against a model of
   # the pegs) see the program write it:
@@ -67,7 +72,7 @@ sha256() {
 failures=0
 for ((i = 0; i < ${#cases[@]}; i += 3)); do
   arguments=() answers=${cases[i + 1]} expected=${cases[i + 2]}
-  [[ ${cases[i]} == - ]] || arguments=("${cases[i]}")
+  [[ ${cases[i]} == - ]] || read -ra arguments <<<"${cases[i]}"
   digest=
   if [[ $expected == sha256:* ]]; then
     digest=${expected#sha256:}
