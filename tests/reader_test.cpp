@@ -248,6 +248,48 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, ReadLine, testing::ValuesIn(line_cases),
 
 // Lines and counts read one after the other: a CR that ended a line does
 // not swallow the LF of the line after the count.
+struct held_case {
+  const char* name;
+  std::string input;       // a count, and the rest
+  std::string held;        // what the reader hands over of its line
+  std::uint64_t consumed;  // what it has taken then
+  read_status next;        // what the next count is
+};
+
+const held_case held_cases[] = {
+    {"Keys", "3 ac\n5\n", " ac", 5, read_status::ok},
+    {"NothingMore", "3\n5\n", "", 2, read_status::ok},
+    {"CarriageReturnLineFeed", "3 ac\r\n5", " ac", 5, read_status::ok},
+    {"LoneCarriageReturn", "3 ac\r5", " ac", 5, read_status::ok},
+    {"EndOfInput", "3 ac", " ac", 4, read_status::end_of_input},
+    {"NothingAtAll", "3", "", 1, read_status::end_of_input},
+    // Only what one read brought: the rest of the line is not read.
+    {"LongerThanARead", "3" + std::string(5000, 'a'), std::string(4095, 'a'),
+     4096, read_status::not_a_number},
+};
+
+class HeldLine : public testing::TestWithParam<held_case> {};
+
+// The rest of the count's line is handed over from the buffer, its line
+// end taken too, and the next count is read after it.
+TEST_P(HeldLine, IsHandedOverAndTaken) {
+  const held_case& c = GetParam();
+  const int fd = hanoi_test::memory_file(c.input);
+  hanoi::answer_reader reader(fd);
+  ASSERT_EQ(reader.read_count().status, read_status::ok);
+  EXPECT_EQ(reader.take_held_line(), c.held);
+  EXPECT_EQ(reader.consumed(), c.consumed);
+  const hanoi::read_result next = reader.read_count();
+  EXPECT_EQ(next.status, c.next);
+  if (c.next == read_status::ok) {
+    EXPECT_EQ(next.count, 5);
+  }
+  hanoi_test::close_file(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HeldLine, testing::ValuesIn(held_cases),
+                         hanoi_test::row_name{});
+
 TEST(Reader, KeepsTheLineEndsApartAcrossCountsAndLines) {
   const int fd = hanoi_test::memory_file("x\r5\nAB");
   hanoi::answer_reader reader(fd);
