@@ -196,7 +196,9 @@ void give_back(int /*fd*/, std::size_t /*unread*/) {}
 
 // The console, for --animate. The console plays the terminal's part: its
 // output takes the sequences where ENABLE_VIRTUAL_TERMINAL_PROCESSING is
-// on, and its input hands over key events, read with ReadConsoleInputW.
+// on, and its input hands over key events, read with ReadConsoleInputW:
+// with ENABLE_VIRTUAL_TERMINAL_INPUT, the characters of the sequences a
+// terminal would send, clicks included.
 // Ctrl-C and Ctrl-Break come to a control handler, which only sets an
 // event that the wait waits on with the input.
 
@@ -210,6 +212,8 @@ HANDLE handle_of(int fd) {
 struct taken_console {
   bool taken = false;
   bool keys = false;
+  // The input's extended flags were changed: quick edit turned off.
+  bool flags_set = false;
   bool output_mode_set = false;
   DWORD output_found = 0;
   DWORD input_found = 0;
@@ -300,7 +304,18 @@ int take_terminal(bool keys) {
     const DWORD mode =
         (console.input_found & ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT}) |
         ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
-    (void)::SetConsoleMode(input, mode);
+    // Keys as the sequences a terminal sends (an arrow as ESC [ A, a click
+    // as its SGR report once the screen asks for the mouse), which the key
+    // reader reads whole; and no quick edit, which would take a click for
+    // the start of a selection. A console that knows neither takes the
+    // keys as they are.
+    const DWORD terminal_like = (mode & ~DWORD{ENABLE_QUICK_EDIT_MODE}) |
+                                ENABLE_EXTENDED_FLAGS |
+                                ENABLE_VIRTUAL_TERMINAL_INPUT;
+    console.flags_set = ::SetConsoleMode(input, terminal_like) != 0;
+    if (!console.flags_set) {
+      (void)::SetConsoleMode(input, mode);
+    }
   }
   (void)::SetConsoleCtrlHandler(note_control, TRUE);
   console.taken = true;
@@ -324,7 +339,11 @@ void restore_terminal() {
     // sequences need them).
     if (console.keys) {
       const HANDLE input = handle_of(standard_input);
-      (void)::SetConsoleMode(input, console.input_found);
+      // With the flags said to be there, where they were changed: quick
+      // edit comes back as it was found.
+      (void)::SetConsoleMode(
+          input, console.input_found |
+                     (console.flags_set ? DWORD{ENABLE_EXTENDED_FLAGS} : 0));
       (void)::FlushConsoleInputBuffer(input);
     }
     const HANDLE output = handle_of(standard_output);
