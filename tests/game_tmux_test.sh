@@ -198,11 +198,13 @@ wait_for '^bacbc$'
 check_solved
 check_terminal 0
 
-# 5. A click through an inner tmux, with the mouse on, in a window split
-# so that the game's pane starts at the terminal's column 22: the outer
-# pane takes the reports that a terminal sends to the inner tmux client,
-# which reports them to the game at the game's own columns (a click left
-# as the terminal's column would fall on no field).
+# 5. A click through an inner tmux client, with the mouse on, whose
+# window is split so that the game's pane starts at the terminal's column
+# 22. send-keys makes no mouse event of its own (-M passes on only the
+# event of the binding it runs in): the outer pane is given the bytes
+# that a terminal sends for a click, and the inner client reads them as
+# one and reports it to the game at the pane's own column (the bytes
+# passed on as they are would fall on no field).
 inner -f /dev/null new-session -d -s game -x "$width" -y "$height" "$shell"
 inner set-option -g mouse on
 game_pane=$(inner display -p -t game '#{pane_id}')
