@@ -3,7 +3,7 @@
 # interactive bash with job control runs the program, driven by send-keys
 # and read with capture-pane and display. A 2-disk game played with keys
 # from start to end; one played with clicks sent as the bytes of SGR
-# reports; a click made through an inner tmux client with the mouse on,
+# reports; a hint, refusals and q; a click made through an inner tmux client with the mouse on,
 # which reports it to the game as a terminal does; Ctrl-C while a disk is
 # carried; Ctrl-Z then fg with a disk lifted, and with keys typed while
 # the program is stopped. After each, the terminal's modes (stty -g), the
@@ -152,7 +152,37 @@ tmux send-keys -l "$(click 12 3)$(click 15 6)"
 check_solved
 check_terminal 0
 
-# 3. Ctrl-C while the disk is carried (a move takes a second at speed 1)
+# 3. A hint, refusals, and q with a disk lifted: each shown on the status
+# line until the next key acts; q sets the disk back and gives up.
+start
+tmux send-keys '?'
+wait_for '^Move 1: Hint: A to B \(3 moves to go\)$'
+tmux send-keys b
+wait_for '^Move 1: There is no disk on B\.$'
+tmux send-keys -l aba
+wait_for '^Move 2: A to \?$'
+tmux send-keys b
+wait_for '^Move 2: Disk 2 cannot go on disk 1\.$'
+tmux send-keys '?'
+wait_for '^Move 2: Hint: A to C \(2 moves to go\)$'
+tmux capture-pane -p | grep -qx '#####' || fail "the refused disk is not lifted"
+tmux send-keys q
+wait_for '^Given up after 1 move\.$'
+pane=$(tmux capture-pane -p)
+[[ $pane == *'  |      |      |
+  |      |      |
+#####   ###     |
+===================
+  A      B      C
+
+Given up after 1 move.'* ]] || fail "the picture of the position is not above the end"
+grep -qE '^(Move [0-9]+:|Keys:)' <<<"$pane" &&
+  fail "run $run: a frame was left on the ordinary screen"
+wait_for 'initially on A\?$'
+type_line 0
+check_terminal 0
+
+# 4. Ctrl-C while the disk is carried (a move takes a second at speed 1)
 # ends it by SIGINT: status 130, with the mouse no longer reported.
 start --speed=1
 tmux send-keys -l ac
@@ -160,7 +190,7 @@ wait_for '^Move 1: A to C$'
 tmux send-keys C-c
 check_terminal 130
 
-# 4. Ctrl-Z with a disk lifted stops the game with the terminal put back;
+# 5. Ctrl-Z with a disk lifted stops the game with the terminal put back;
 # fg draws the screen whole again, the disk lifted where it was. Stopped
 # again, the keys typed while it is stopped (held by the terminal, the
 # shell waiting) act once fg brings it back, and play it to its end.
@@ -198,7 +228,7 @@ wait_for '^bacbc$'
 check_solved
 check_terminal 0
 
-# 5. A click through an inner tmux client, with the mouse on, whose
+# 6. A click through an inner tmux client, with the mouse on, whose
 # window is split so that the game's pane starts at the terminal's column
 # 22. send-keys makes no mouse event of its own (-M passes on only the
 # event of the binding it runs in): the outer pane is given the bytes
