@@ -296,18 +296,52 @@ INSTANTIATE_TEST_SUITE_P(GameTerminal, GameSignals,
                          testing::ValuesIn(signal_cases),
                          hanoi_test::row_name{});
 
-// Ctrl-Z where the stop cannot happen (the test's terminal is in a session
-// of its own, whose group is orphaned): the terminal is put back, the
-// mouse with it, then taken again, and the screen drawn whole with the
-// lifted disk where it was.
-TEST(GameTerminal, ASuspendDrawsTheScreenWholeAgain) {
-  child hanoi(game());
+struct suspend_case {
+  const char* name;
+  // Run by a shell with job control (bash -m), in a process group of its
+  // own, so that Ctrl-Z stops it and fg, typed after the stop, resumes it;
+  // otherwise started alone, in a session of its own whose group is
+  // orphaned, where the stop cannot happen and it goes on at once.
+  bool from_a_shell;
+};
+
+const suspend_case suspend_cases[] = {
+    {"ThenFg", true},
+    {"ThatCannotStop", false},
+};
+
+class GameSuspended : public testing::TestWithParam<suspend_case> {};
+
+// Ctrl-Z with a disk lifted: the terminal is put back, the mouse with it;
+// taken again once the program goes on, and the screen drawn whole with
+// the lifted disk where it was.
+TEST_P(GameSuspended, DrawsTheScreenWholeAgain) {
+  const suspend_case& c = GetParam();
+  child_options options = game();
+  if (c.from_a_shell) {
+    const std::string bash = hanoi_test::program_on_path("bash");
+    if (bash.empty()) {
+      GTEST_SKIP() << "not found: bash";
+    }
+    // The shell takes up job control only with its standard error on the
+    // terminal; the program keeps the test's. Once the program has
+    // stopped, the shell reads a line, then resumes it.
+    options.run_under = {
+        bash, "-c", "exec 3>&2 2>&0; set -m; \"$@\" 2>&3; read -r; fg", "bash"};
+  }
+  child hanoi(options);
   const std::string modes = hanoi.terminal_modes();
   std::size_t seen = begin(hanoi, "3");
   hanoi.send("a");
   seen = hanoi.read_until("\x1b[1;1H  ###\x1b[K", seen);
   hanoi.send("\x1a");
   seen = hanoi.read_until("\x1b[?1049l", seen);
+  if (c.from_a_shell) {
+    // Stopped, or about to be: the modes are put back before the screen.
+    EXPECT_EQ(hanoi.terminal_modes(), modes);
+    expect_put_back(screen_of(hanoi));
+    hanoi.send("\n");
+  }
   seen = hanoi.read_until("\x1b[?1049h", seen);
   seen = hanoi.read_until(keys_line(4) + "\x1b[K", seen);
   screen_model screen = screen_of(hanoi);
@@ -336,11 +370,15 @@ TEST(GameTerminal, ASuspendDrawsTheScreenWholeAgain) {
   EXPECT_EQ(hanoi.terminal_modes(), modes);
   hanoi.send("0\n");
   const outcome result = hanoi.finish();
-  EXPECT_TRUE(exited_with(result, 0)) << result.wait_status;
+  EXPECT_TRUE(exited_with(result, 0)) << result.wait_status << result.err;
   screen = {};
   screen.feed(result.out);
   expect_put_back(screen);
 }
+
+INSTANTIATE_TEST_SUITE_P(GameTerminal, GameSuspended,
+                         testing::ValuesIn(suspend_cases),
+                         hanoi_test::row_name{});
 
 // A terminal that goes away without a SIGHUP (it is not the controlling
 // one) while a disk is lifted and nothing moves: the key read fails, and

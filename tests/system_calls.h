@@ -1,5 +1,6 @@
 // system_calls.h: the system calls of the real executable, counted with
-// strace: for the tests that a screen standing still waits without waking.
+// strace, for the tests that a screen standing still waits without
+// waking; and the programs on the path that a test runs it under.
 #pragma once
 
 #include <gtest/gtest.h>
