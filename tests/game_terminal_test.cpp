@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child.h"
@@ -37,7 +38,7 @@ const std::string introduction_end =
     "Type a move as two peg letters, such as AC; ? for a hint, q to give "
     "up.\n\n";
 
-// The keys line at S moves a second.
+// The keys line at `speed` moves a second.
 std::string keys_line(int speed) {
   return "Keys: a b c lift and set down; ? hint; q give up; + - speed " +
          std::to_string(speed) + ".";
@@ -108,12 +109,11 @@ void expect_put_back(const screen_model& screen) {
 
 struct turn_case {
   const char* name;
-  int count;
   std::string line;  // typed at the question: the count, and what follows
   std::string keys;  // typed once the game has the screen
-  int picture;       // the position at the end, as --draw's picture after
-                     // that many of the solver's moves; -1 for the last
   std::string verdict;
+  int picture;  // the position at the end, as --draw's picture after that
+                // many of the solver's moves; -1 for the last
 };
 
 // For 3 disks the fields of the pegs are columns 1 to 7, 10 to 16 and 19
@@ -122,24 +122,22 @@ const turn_case turn_cases[] = {
     // The solver's moves, with arrows and other keys read whole between
     // them (each of whose last bytes would name a peg or give up), Alt-a
     // as a, and keys that do nothing.
-    {"ByKeys", 3, "3",
-     "a\x1b[Ac"
-     "A\x1bOBB"
-     "\x1b[1;5Cc\x1b[15~b"
-     "\x1b"
-     "ac"
-     "x b a"
-     "\x1b[1;2Q"
-     "b\x1bOCc"
+    {"ByKeys", "3",
+     "a\x1b[Ac"             // a, up, c
+     "A\x1bOBB"             // A, down (in the cursor keys' other mode), B
+     "\x1b[1;5Cc\x1b[15~b"  // Ctrl-right, c, F5, b
+     "\033ac"               // Alt-a, c
+     "x b a"                // x, space, b, space, a
+     "\x1b[1;2Qb\x1bOCc"    // Shift-F2, b, right, c
      "AC",
-     -1, "Solved in 7 moves, the fewest there are."},
+     "Solved in 7 moves, the fewest there are.", -1},
     // The same moves by clicks on every row of the fields and at their
     // edges, two in the old form (the column byte of the click on B is
     // '-', which would slow the game down), with reports that do nothing
     // between them: a release, other buttons, motion, a modifier, the
     // wheel, clicks beside the fields, below the labels and past them (at
     // column byte 'a', which would set the lifted disk back).
-    {"ByClicks", 3, "3",
+    {"ByClicks", "3",
      sgr_click(1, 1) + old_click(65, 3) + sgr_click(4, 3, 0, true) +
          sgr_click(25, 7) + sgr_click(7, 4) + sgr_click(13, 3, 2) +
          sgr_click(10, 2) + sgr_click(19, 5) + sgr_click(8, 3) +
@@ -149,14 +147,14 @@ const turn_case turn_cases[] = {
          sgr_click(4, 8) + sgr_click(26, 2) + sgr_click(16, 1) +
          sgr_click(1, 7) + sgr_click(4, 3, 1) + sgr_click(13, 2) +
          sgr_click(21, 6) + sgr_click(3, 4) + sgr_click(23, 1),
-     -1, "Solved in 7 moves, the fewest there are."},
+     "Solved in 7 moves, the fewest there are.", -1},
     // A move back is a move, counted.
-    {"ADetour", 2, "2", "ab ba ab ac bc", -1,
-     "Solved in 5 moves; the fewest is 3."},
+    {"ADetour", "2", "ab ba ab ac bc", "Solved in 5 moves; the fewest is 3.",
+     -1},
     // q with a disk lifted sets it back first.
-    {"GivenUpWithADiskLifted", 3, "3", "aq", 0, "Given up after 0 moves."},
+    {"GivenUpWithADiskLifted", "3", "aq", "Given up after 0 moves.", 0},
     // The rest of the count's line is the first move.
-    {"TheCountsLineGoesOn", 3, "3 ac", "q", 1, "Given up after 1 move."},
+    {"TheCountsLineGoesOn", "3 ac", "q", "Given up after 1 move.", 1},
 };
 
 class GameTurns : public testing::TestWithParam<turn_case> {};
@@ -166,6 +164,7 @@ class GameTurns : public testing::TestWithParam<turn_case> {};
 // modes it was found in; the pace never changed.
 TEST_P(GameTurns, EndWithThePictureAndTheVerdict) {
   const turn_case& c = GetParam();
+  const int count = std::stoi(c.line);
   child hanoi(game({"--speed=1000000"}));
   const std::string modes = hanoi.terminal_modes();
   std::size_t seen = begin(hanoi, c.line);
@@ -181,8 +180,8 @@ TEST_P(GameTurns, EndWithThePictureAndTheVerdict) {
   screen.feed(result.out);
   expect_put_back(screen);
   EXPECT_EQ(screen.entered(), 1);
-  EXPECT_EQ(screen.row(c.count + 7), keys_line(1000000));
-  const std::vector<std::string> pictures = pictures_drawn(c.count);
+  EXPECT_EQ(screen.row(count + 7), keys_line(1000000));
+  const std::vector<std::string> pictures = pictures_drawn(count);
   const std::string& picture =
       c.picture < 0 ? pictures.back()
                     : pictures.at(static_cast<std::size_t>(c.picture));
@@ -195,8 +194,7 @@ TEST_P(GameTurns, EndWithThePictureAndTheVerdict) {
 INSTANTIATE_TEST_SUITE_P(GameTerminal, GameTurns, testing::ValuesIn(turn_cases),
                          hanoi_test::row_name{});
 
-// --- The status line
-// ----------------------------------------------------------
+// --- The status line -------------------------------------------------------
 
 struct step {
   std::string keys;
@@ -247,8 +245,7 @@ TEST(GameTerminal, TheStatusLineSaysWhatTheKeysDid) {
       << screen.ordinary();
 }
 
-// --- The terminal put back
-// ------------------------------------------------------
+// --- The terminal put back ------------------------------------------------
 
 struct signal_case {
   const char* name;
@@ -451,8 +448,7 @@ TEST_P(GameIdle, MakesNoSystemCallUntilAKey) {
 INSTANTIATE_TEST_SUITE_P(GameTerminal, GameIdle, testing::ValuesIn(idle_cases),
                          hanoi_test::row_name{});
 
-// --- Not a terminal
-// -----------------------------------------------------------
+// --- Not a terminal --------------------------------------------------------
 
 // Answers from a pipe, to a terminal on which the game could run: --play's
 // dialogue, byte for byte, its line ends as the terminal sends them.
