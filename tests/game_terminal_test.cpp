@@ -245,6 +245,42 @@ TEST(GameTerminal, TheStatusLineSaysWhatTheKeysDid) {
       << screen.ordinary();
 }
 
+struct cut_step {
+  std::vector<std::string> reads;  // typed one after another, apart
+  std::string status;
+};
+
+// Keys cut across reads anywhere act as they would whole: an SGR click on
+// A, an old-form click on B cut into its bytes (its column byte '-'), an
+// arrow cut right after its ESC (whose A would lift the disk on A), and
+// Alt-b.
+TEST(GameTerminal, KeysCutAcrossReadsActWhole) {
+  child hanoi(game());
+  std::size_t seen = begin(hanoi, "3");
+  const std::vector<cut_step> steps = {
+      {{"\x1b", "[<0;1", ";1M"}, "Move 1: A to ?"},
+      {{"\x1b[M", " ", "-", "#"}, "Move 2:"},
+      {{"\x1b", "[A", "c"}, "Move 2: There is no disk on C."},
+      {{"\x1b", "b"}, "Move 2: B to ?"},
+  };
+  for (const cut_step& s : steps) {
+    SCOPED_TRACE(s.status);
+    for (const std::string& read : s.reads) {
+      hanoi.send(read);
+      hanoi.read_for(30ms);
+    }
+    seen = hanoi.read_until(s.status + "\x1b[K", seen);
+  }
+  const screen_model screen = screen_of(hanoi);
+  EXPECT_TRUE(screen.faults().empty()) << screen.faults().front();
+  EXPECT_EQ(screen.row(3 + 7), keys_line(4));
+  hanoi.send("q");
+  seen = hanoi.read_until("Given up after 1 move.\r\n", seen);
+  hanoi.read_until(hanoi_test::prompt, seen);
+  hanoi.send("0\n");
+  EXPECT_TRUE(exited_with(hanoi.finish(), 0));
+}
+
 // --- The terminal put back ------------------------------------------------
 
 struct signal_case {
@@ -254,17 +290,16 @@ struct signal_case {
 };
 
 const signal_case signal_cases[] = {
-    {"CtrlC", SIGINT, "\x03"},
-    {"Interrupt", SIGINT, ""},
-    {"Terminate", SIGTERM, ""},
-    {"HangUp", SIGHUP, ""},
+    {"CtrlC", SIGINT, "\x03"},          {"Interrupt", SIGINT, ""},
+    {"Terminate", SIGTERM, ""},         {"HangUp", SIGHUP, ""},
+    {"CtrlBackslash", SIGQUIT, "\x1c"},
 };
 
 class GameSignals : public testing::TestWithParam<signal_case> {};
 
 // With a disk lifted: the mouse no longer reported, the screen left, the
 // modes as they were found, and the program ended by the signal (a shell
-// says 130, 143, 129).
+// says 130, 143, 129, 131).
 TEST_P(GameSignals, PutTheTerminalBackAndEndTheProgramByTheSignal) {
   const signal_case& c = GetParam();
   child hanoi(game());
