@@ -27,13 +27,16 @@
 
 #include "child.h"
 #include "dialogue_text.h"
+#include "system_calls.h"
 #include "table.h"
 #include "terminal_screen.h"
 
 namespace {
 
 using hanoi_test::animated;
+using hanoi_test::as_sent;
 using hanoi_test::child;
+using hanoi_test::drawn;
 using hanoi_test::exited_with;
 using hanoi_test::killed_by;
 using hanoi_test::outcome;
@@ -46,12 +49,6 @@ using namespace std::chrono_literals;
 
 std::string moves_of(std::uint64_t moves) {
   return std::to_string(moves) + (moves == 1 ? " move" : " moves");
-}
-
-// What --draw writes for `count` disks and then the end.
-std::string drawn(int count) {
-  return run_hanoi(std::to_string(count) + "\n0\n", {.arguments = {"--draw"}})
-      .out;
 }
 
 // --draw's last picture of `count` disks: all of them on C.
@@ -77,15 +74,6 @@ TEST(AnimateElsewhere, OnAPipeWritesWhatDrawWrites) {
 // Without TERM, with TERM empty or TERM=dumb, a terminal gets --draw's
 // bytes too (their line ends as the terminal sends them: CR LF), with no
 // waiting.
-// `text` with its line ends as a terminal sends them: CR LF.
-std::string as_sent(std::string text) {
-  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;
-       at += 2) {
-    text.replace(at, 1, "\r\n");
-  }
-  return text;
-}
-
 TEST(AnimateElsewhere, ATerminalWithoutItsTypeGetsWhatDrawWrites) {
   const std::string expected = as_sent(drawn(2));
   for (const std::string term : {"TERM", "TERM=", "TERM=dumb"}) {
@@ -304,49 +292,6 @@ TEST(AnimateTerminal, RunsWithAThousandDescriptorsOpen) {
   EXPECT_EQ(result.err, "");
 }
 
-// The path of `program` in PATH; empty where it is in none of its folders.
-// As for the script tests, only a regular file that may be run counts: one
-// hidden under /dev/null does not.
-std::string program_on_path(const std::string& program) {
-  const char* const path = std::getenv("PATH");
-  std::string_view folders = path == nullptr ? "" : path;
-  while (!folders.empty()) {
-    const std::size_t end = std::min(folders.find(':'), folders.size());
-    std::string candidate = std::string(folders.substr(0, end)) + "/" + program;
-    if (end > 0 && std::filesystem::is_regular_file(candidate) &&
-        ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-    folders.remove_prefix(std::min(end + 1, folders.size()));
-  }
-  return {};
-}
-
-// A file of the test's own, removed at the end.
-class temporary_file {
- public:
-  temporary_file() {
-    std::string name =
-        (std::filesystem::temp_directory_path() / "hanoi-test-XXXXXX").string();
-    const int fd = ::mkstemp(name.data());
-    if (fd >= 0) {
-      ::close(fd);
-      path_ = name;
-    }
-  }
-  ~temporary_file() {
-    if (!path_.empty()) {
-      (void)std::remove(path_.c_str());
-    }
-  }
-  temporary_file(const temporary_file&) = delete;
-  temporary_file& operator=(const temporary_file&) = delete;
-  [[nodiscard]] const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 struct standing_case {
   const char* name;
   unsigned short columns;
@@ -364,25 +309,18 @@ class StandingStill : public testing::TestWithParam<standing_case> {};
 // Standing still, once the frame that shows it is drawn, the program waits
 // without a time-out: 2 s later it has made at most 5 system calls (where
 // it used to wake 60 times a second), the last of them reading the key.
-// Counted with strace, which writes a line for each call.
 TEST_P(StandingStill, MakesNoSystemCallUntilAKey) {
   const standing_case& c = GetParam();
-  const std::string strace = program_on_path("strace");
+  std::string strace;
+  hanoi_test::find_strace(strace);
   if (strace.empty()) {
-    const char* const required = std::getenv("HANOI_REQUIRE_TOOLS");
-    if (required != nullptr && std::string_view(required) == "1") {
-      FAIL() << "not found: strace; this test needs it "
-                "(HANOI_REQUIRE_TOOLS=1)";
-    }
-    GTEST_SKIP() << "not found: strace; this test is skipped";
+    return;
   }
-  const temporary_file trace;
+  const hanoi_test::temporary_file trace;
   ASSERT_FALSE(trace.path().empty());
   hanoi_test::child_options options =
       animated({"--animate", "--speed=1"}, c.columns);
-  options.run_under = {strace, "-o", trace.path(), "-s", "4096"};
-  // The sanitizer build's leak check cannot run under a tracer.
-  options.environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  hanoi_test::trace_calls(options, strace, trace);
   child hanoi(options);
   std::size_t seen = start(hanoi, 3);
   hanoi.send(c.key);
@@ -393,29 +331,10 @@ TEST_P(StandingStill, MakesNoSystemCallUntilAKey) {
   hanoi.send("0\n");
   const outcome result = hanoi.finish();
   EXPECT_TRUE(exited_with(result, 0)) << result.wait_status << result.err;
-
-  std::ifstream lines(trace.path());
-  std::vector<std::string> calls;
-  for (std::string line; std::getline(lines, line);) {
-    // Signals and the end of the process are no calls.
-    if (!line.starts_with("---") && !line.starts_with("+++")) {
-      calls.push_back(line);
-    }
-  }
-  const auto frame =
-      std::find_if(calls.rbegin(), calls.rend(), [&c](const std::string& call) {
-        return call.starts_with("write(1, ") &&
-               call.find(c.shown) != std::string::npos;
-      });
-  ASSERT_NE(frame, calls.rend()) << "no frame that shows " << c.shown;
-  const auto key =
-      std::find_if(frame.base(), calls.end(), [](const std::string& call) {
-        return call.starts_with("read(0, \"q\"");
-      });
-  ASSERT_NE(key, calls.end()) << "the key was not read";
-  EXPECT_LE(key - frame.base() + 1, 5) << "the calls after the frame:\n"
-                                       << *frame.base() << "\n...\n"
-                                       << *(key - 1);
+  const std::vector<std::string> calls =
+      hanoi_test::calls_until_q(trace, c.shown);
+  EXPECT_LE(calls.size(), 5U) << "the calls from the last frame to the key:\n"
+                              << hanoi_test::listed(calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnimateTerminal, StandingStill,

@@ -1,5 +1,6 @@
-// terminal_screen.h: for the tests of --animate in a pseudo-terminal: a
-// model of the screen its output draws, and the start of a run.
+// terminal_screen.h: for the tests of --animate and of the game in a
+// pseudo-terminal: a model of the screen their output draws, and the start
+// of a run.
 #pragma once
 
 #include <algorithm>
@@ -15,9 +16,11 @@
 
 namespace hanoi_test {
 
-// What a terminal shows of the output, knowing only the animation's
-// sequences: the ordinary screen as the text written on it, and the
-// alternate screen as rows. Anything else is noted as a fault.
+// What a terminal shows of the output, knowing only the sequences of the
+// screen that stays in place: the ordinary screen as the text written on
+// it, the alternate screen as rows, and whether the mouse is reported.
+// Anything else is noted as a fault, and so is a mode of the mouse set
+// otherwise than in its pair, in order, on the alternate screen.
 class screen_model {
  public:
   void feed(std::string_view bytes) {
@@ -28,6 +31,11 @@ class screen_model {
 
   [[nodiscard]] bool alternate() const { return alternate_; }
   [[nodiscard]] bool cursor_shown() const { return cursor_shown_; }
+  // Whether the terminal reports the mouse: each of its two modes (the
+  // reports of the buttons, and their SGR form) turns it on.
+  [[nodiscard]] bool mouse_reported() const {
+    return buttons_reported_ || sgr_reports_;
+  }
   // The ordinary screen's text, CR LF as LF.
   [[nodiscard]] const std::string& ordinary() const { return ordinary_; }
   // Sequences that are not the animation's, and line ends in a frame.
@@ -95,6 +103,14 @@ class screen_model {
       cursor_shown_ = false;
     } else if (sequence == "?25h") {
       cursor_shown_ = true;
+    } else if (sequence == "?1000h") {
+      set_mouse_mode(buttons_reported_, true, !sgr_reports_);
+    } else if (sequence == "?1006h") {
+      set_mouse_mode(sgr_reports_, true, buttons_reported_);
+    } else if (sequence == "?1006l") {
+      set_mouse_mode(sgr_reports_, false, buttons_reported_);
+    } else if (sequence == "?1000l") {
+      set_mouse_mode(buttons_reported_, false, !sgr_reports_);
     } else if (sequence == "2J") {
       rows_.clear();
     } else if (sequence == "K") {
@@ -111,6 +127,19 @@ class screen_model {
     }
   }
 
+  // Sets one of the mouse's modes to `on`. It is a fault off the alternate
+  // screen, where the mode is as it is already, or out of its order: the
+  // buttons' reports first on, their SGR form first off, so that
+  // `in_order` is whether the other mode is as it should be by then.
+  void set_mouse_mode(bool& mode, bool on, bool in_order) {
+    if (!alternate_ || mode == on || !in_order) {
+      faults_.emplace_back(
+          std::string("the mouse's mode turned ") + (on ? "on" : "off") +
+          (alternate_ ? " out of order" : " on the ordinary screen"));
+    }
+    mode = on;
+  }
+
   std::string& line_of(int row) {
     const auto at = static_cast<std::size_t>(row - 1);
     if (rows_.size() <= at) {
@@ -121,6 +150,8 @@ class screen_model {
 
   bool alternate_ = false;
   bool cursor_shown_ = true;
+  bool buttons_reported_ = false;
+  bool sgr_reports_ = false;
   int entered_ = 0;
   std::string sequence_;
   std::string ordinary_;
@@ -153,6 +184,21 @@ inline std::size_t start(child& hanoi, int count) {
   hanoi.read_until(prompt);
   hanoi.send(std::to_string(count) + "\n");
   return hanoi.read_until("\x1b[?1049h");
+}
+
+// `text` with its line ends as a terminal sends them: CR LF.
+inline std::string as_sent(std::string text) {
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;
+       at += 2) {
+    text.replace(at, 1, "\r\n");
+  }
+  return text;
+}
+
+// What --draw writes for `count` disks and then the end.
+inline std::string drawn(int count) {
+  return run_hanoi(std::to_string(count) + "\n0\n", {.arguments = {"--draw"}})
+      .out;
 }
 
 // Everything read so far, through the model.
