@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "animate.h"
@@ -324,9 +325,16 @@ bool play_in_place(answer_reader& input, int count, std::uint32_t speed) {
   tower pegs(count);
   picture shown(pegs);
   game_scene scene(pegs, shown, speed);
+  // Typed after the count on its line, the first keys of the game; and
+  // where the terminal was not in line mode, whatever came with it too,
+  // which would otherwise be read as the next answer. The line ends are
+  // no keys.
+  std::string typed;
+  do {
+    typed += input.take_held_line();
+  } while (input.holds_input());
   terminal_host host;
-  // Typed after the count on its line: the first keys of the game.
-  host.type_first(input.take_held_line());
+  host.type_first(typed);
   run_scene(host, scene);
   platform::restore_terminal();
   shown.write();

@@ -75,6 +75,9 @@ class answer_reader {
   // stays valid until the next read.
   std::string_view take_held_line();
 
+  // Whether the buffer holds input that has not been taken.
+  [[nodiscard]] bool holds_input() const { return begin_ != end_; }
+
   // Gives the bytes read ahead but not taken back to the input by moving
   // its offset back over them, so that whoever reads the input next starts
   // right after the last byte taken. Does nothing where the input cannot
