@@ -24,7 +24,7 @@ constexpr char third_peg(char one, char other) {
 // The deepest line: a move of disk 1 or 2, at depth most_explained - 1.
 constexpr int deepest = most_explained - 1;
 constexpr std::string_view blanks = "                      ";
-static_assert(blanks.size() == 2 * deepest);
+static_assert(blanks.size() == 2 * std::size_t{deepest});
 
 // The blanks before a line at `depth`.
 std::string_view indent(int depth) {
@@ -34,7 +34,7 @@ std::string_view indent(int depth) {
 
 // What the list writes for one move: the headings that begin at it and its
 // own line, each with its blanks and its line end.
-constexpr std::size_t longest_line = 2 * deepest + longest_heading.size() + 1;
+constexpr std::size_t longest_line = blanks.size() + longest_heading.size() + 1;
 using move_text = fixed_text<explained_lines::capacity * longest_line>;
 
 }  // namespace
@@ -107,7 +107,7 @@ explained_lines path_of(int count, std::uint64_t move) {
   char to = 'C';
   char via = 'B';
   std::uint64_t first = 1;
-  for (int disks = count;; --disks) {
+  for (int disks = count; disks >= 1; --disks) {
     const int depth = count - disks;
     const std::uint64_t middle = first + (std::uint64_t{1} << (disks - 1)) - 1;
     path.add_heading(depth, disks, from, to, via);
@@ -130,6 +130,9 @@ explained_lines path_of(int count, std::uint64_t move) {
       std::swap(from, via);
     }
   }
+  // (Not reached: a tower of one disk is only ever the whole tower, whose
+  // one move is its middle.)
+  return path;
 }
 
 void write_explained_moves(int count, bool draw) {

@@ -33,10 +33,13 @@ inline constexpr int most_explained = most_drawn;
 inline constexpr std::string_view not_explained =
     "The recursion is shown only for 12 disks or fewer.\n";
 
-// The longest text of a line, without its blanks and its line end.
+// The longest text of a line, without its blanks and its line end: the
+// heading of the most disks.
 inline constexpr std::string_view longest_heading =
     "Move 12 disks from A to C via B:";
-static_assert(most_explained < 100);
+static_assert(longest_heading.size() ==
+              std::string_view("Move  disks from A to C via B:").size() +
+                  digits_of(most_explained));
 using line_text = fixed_text<longest_heading.size()>;
 
 // A line of the solution: its depth (two blanks a level) and its text

@@ -42,30 +42,37 @@ class recursion {
  public:
   explicit recursion(int count) {
     if (count >= 1) {
-      tower(count, 'A', 'C', 'B', 0);
+      tower(count, {'A', 'C', 'B'}, 0);
     }
   }
   [[nodiscard]] const std::string& text() const { return text_; }
   [[nodiscard]] const std::vector<std::string>& paths() const { return paths_; }
 
  private:
-  void tower(int disks, char from, char to, char via, int depth) {
-    const std::string heading = indent(depth) + "Move " +
-                                std::to_string(disks) +
-                                (disks == 1 ? " disk" : " disks") + " from " +
-                                from + " to " + to + " via " + via + ":\n";
+  // Which pegs a tower or a part goes from, to and via.
+  struct pegs {
+    char from;
+    char to;
+    char via;
+  };
+
+  void tower(int disks, pegs on, int depth) {
+    const std::string heading =
+        indent(depth) + "Move " + std::to_string(disks) +
+        (disks == 1 ? " disk" : " disks") + " from " + on.from + " to " +
+        on.to + " via " + on.via + ":\n";
     text_ += heading;
     open_.push_back(heading);
-    part(disks - 1, from, via, to, depth + 1);
-    move(from, to, depth + 1);
-    part(disks - 1, via, to, from, depth + 1);
+    part(disks - 1, {on.from, on.via, on.to}, depth + 1);
+    move(on.from, on.to, depth + 1);
+    part(disks - 1, {on.via, on.to, on.from}, depth + 1);
     open_.pop_back();
   }
-  void part(int disks, char from, char to, char via, int depth) {
+  void part(int disks, pegs on, int depth) {
     if (disks >= 2) {
-      tower(disks, from, to, via, depth);
+      tower(disks, on, depth);
     } else if (disks == 1) {
-      move(from, to, depth);
+      move(on.from, on.to, depth);
     }
   }
   void move(char from, char to, int depth) {
@@ -78,7 +85,8 @@ class recursion {
     paths_.push_back(path + line);
   }
   static std::string indent(int depth) {
-    return std::string(2 * static_cast<std::size_t>(depth), ' ');
+    std::string blanks(2 * static_cast<std::size_t>(depth), ' ');
+    return blanks;
   }
 
   std::string text_;
@@ -260,41 +268,40 @@ TEST_P(Explain, ShowsThePathOfEveryMove) {
 INSTANTIATE_TEST_SUITE_P(Counts, Explain, testing::ValuesIn(count_cases),
                          hanoi_test::row_name{});
 
+// The headings that begin at a move, and the depth of its line.
 struct headings_case {
   const char* name;
   int count;
-  std::uint64_t move;
-  char from;
-  char to;
-  const char* headings;
   int depth;  // of the move's line
+  std::uint64_t move;
+  const char* line;  // the move's, without blanks
+  const char* headings;
 };
 
 constexpr headings_case headings_cases[] = {
-    {"OneDisk", 1, 1, 'A', 'C', "Move 1 disk from A to C via B:\n", 1},
-    {"TwoDisks", 2, 1, 'A', 'B', "Move 2 disks from A to C via B:\n", 1},
-    {"TwoDisksLargest", 2, 2, 'A', 'C', "", 1},
-    {"ThreeDisksFirst", 3, 1, 'A', 'C',
+    {"OneDisk", 1, 1, 1, "A to C", "Move 1 disk from A to C via B:\n"},
+    {"TwoDisks", 2, 1, 1, "A to B", "Move 2 disks from A to C via B:\n"},
+    {"TwoDisksLargest", 2, 1, 2, "A to C", ""},
+    {"ThreeDisksFirst", 3, 2, 1, "A to C",
      "Move 3 disks from A to C via B:\n"
-     "  Move 2 disks from A to B via C:\n",
-     2},
-    {"ThreeDisksLargest", 3, 4, 'A', 'C', "", 1},
-    {"ThreeDisksSecondHalf", 3, 5, 'B', 'A',
-     "  Move 2 disks from B to C via A:\n", 2},
-    {"FourDisksSecondHalf", 4, 9, 'B', 'C',
+     "  Move 2 disks from A to B via C:\n"},
+    {"ThreeDisksLargest", 3, 1, 4, "A to C", ""},
+    {"ThreeDisksSecondHalf", 3, 2, 5, "B to A",
+     "  Move 2 disks from B to C via A:\n"},
+    {"FourDisksSecondHalf", 4, 3, 9, "B to C",
      "  Move 3 disks from B to C via A:\n"
-     "    Move 2 disks from B to A via C:\n",
-     3},
-    {"FourDisksDiskThree", 4, 12, 'B', 'C', "", 2},
-    {"TwelveDisksLast", 12, 4095, 'C', 'B', "", 11},
-    {"TwelveDisksDiskTwelve", 12, 2048, 'A', 'C', "", 1},
+     "    Move 2 disks from B to A via C:\n"},
+    {"FourDisksDiskThree", 4, 2, 12, "B to C", ""},
+    {"TwelveDisksLast", 12, 11, 4095, "C to B", ""},
+    {"TwelveDisksLargest", 12, 1, 2048, "A to C", ""},
 };
 
 class HeadingsAt : public testing::TestWithParam<headings_case> {};
 
 TEST_P(HeadingsAt, BeginTheTowersThatBeginAtTheMove) {
   const headings_case& c = GetParam();
-  EXPECT_EQ(text_of(hanoi::headings_at(c.count, c.move, c.from, c.to)),
+  const std::string_view line = c.line;
+  EXPECT_EQ(text_of(hanoi::headings_at(c.count, c.move, line[0], line[5])),
             c.headings);
   EXPECT_EQ(hanoi::move_depth(c.count, c.move), c.depth);
 }
