@@ -94,14 +94,19 @@ class recursion {
   std::vector<std::string> paths_;
 };
 
-// Lines as the list writes them, each with its blanks and its line end.
+// The lines one by one, each with its line end; each has as many blanks
+// as its depth says, and together they are the text written.
 std::string text_of(const hanoi::explained_lines& lines) {
   std::string text;
-  for (const hanoi::explained_line& line : lines) {
-    text += std::string(2 * static_cast<std::size_t>(line.depth), ' ');
-    text += line.text.view();
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    const std::string_view line = lines.line(at);
+    EXPECT_EQ(line.find_first_not_of(' '),
+              2 * static_cast<std::size_t>(lines.depth(at)))
+        << line;
+    text += line;
     text += '\n';
   }
+  EXPECT_EQ(text, lines.text());
   return text;
 }
 
@@ -253,9 +258,8 @@ TEST_P(Explain, ShowsThePathOfEveryMove) {
   for (std::uint64_t move = 1; move <= paths.size(); ++move) {
     const hanoi::explained_lines path = hanoi::path_of(count, move);
     ASSERT_EQ(text_of(path), paths[move - 1]) << "move " << move;
-    for (const hanoi::explained_line& line : path) {
-      widest = std::max(
-          widest, 2 * static_cast<std::size_t>(line.depth) + line.text.size());
+    for (std::size_t at = 0; at < path.size(); ++at) {
+      widest = std::max(widest, path.line(at).size());
     }
   }
   const auto expected_widest =
