@@ -99,7 +99,8 @@ class explained_lines {
 
 // The headings, outermost first, of the towers that begin at move `move`
 // (from 1) of the solution of `count` disks (1 to most_explained), whose
-// pegs are `from` and `to` (labels, as the generator gives them).
+// pegs are `from` and `to` (labels, as the generator gives them): the
+// lines that come before its own, which the caller adds after them.
 inline explained_lines headings_at(int count, std::uint64_t move, char from,
                                    char to);
 
@@ -126,8 +127,10 @@ explained_lines path_of(int count, std::uint64_t move);
 // heading of a tower of 2 disks, at depth count - 2; for 1 disk, the
 // heading of the whole tower.
 constexpr int widest_path_line(int count) {
-  constexpr int two_disks = 31;  // "Move 2 disks from A to B via C:"
-  constexpr int one_disk = 30;   // "Move 1 disk from A to C via B:"
+  constexpr auto two_disks = static_cast<int>(
+      std::string_view("Move 2 disks from A to B via C:").size());
+  constexpr auto one_disk = static_cast<int>(
+      std::string_view("Move 1 disk from A to C via B:").size());
   return count == 1 ? one_disk : 2 * (count - 2) + two_disks;
 }
 
