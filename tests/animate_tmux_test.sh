@@ -18,35 +18,10 @@ trap 'tmux kill-server 2>/dev/null || true; rm -rf "$tmp"' EXIT
 
 width=100
 height=30
-tmux -f /dev/null new-session -d -x "$width" -y "$height" \
-  "env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' bash --norc --noprofile -i"
-tmux set-option -g window-size manual
-
-failures=0
-fail() {
-  echo "FAILED: $*"
-  echo "--- the pane:"
-  tmux capture-pane -p
-  failures=$((failures + 1))
-}
-
-# Waits until the pane shows a line that matches the extended regular
-# expression $1, for 20 s at most.
-wait_for() {
-  local tries=200
-  until tmux capture-pane -p | grep -qE -- "$1"; do
-    if ((--tries == 0)); then
-      fail "the pane never showed /$1/"
-      return 1
-    fi
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/tmux_pane.sh"
 
 # "CURSOR ALTERNATE": 1 0 where the cursor shows on the ordinary screen.
 screen_state() { tmux display -p '#{cursor_flag} #{alternate_on}'; }
-
-type_line() { tmux send-keys -l -- "$1"; tmux send-keys Enter; }
 
 # Runs hanoi with the arguments $@ in the shell, and answers 3 once it
 # asks.

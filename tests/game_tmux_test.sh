@@ -21,38 +21,13 @@ trap 'tmux kill-server 2>/dev/null || true
   inner kill-server 2>/dev/null || true
   rm -rf "$tmp"' EXIT
 
-shell="env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' bash --norc --noprofile -i"
 width=100
 height=30
-tmux -f /dev/null new-session -d -x "$width" -y "$height" "$shell"
-tmux set-option -g window-size manual
-
-failures=0
-fail() {
-  echo "FAILED: $*"
-  echo "--- the pane:"
-  tmux capture-pane -p
-  failures=$((failures + 1))
-}
-
-# Waits until the pane shows a line that matches the extended regular
-# expression $1, for 20 s at most.
-wait_for() {
-  local tries=200
-  until tmux capture-pane -p | grep -qE -- "$1"; do
-    if ((--tries == 0)); then
-      fail "the pane never showed /$1/"
-      return 1
-    fi
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/tmux_pane.sh"
 
 # "CURSOR ALTERNATE MOUSE": 1 0 0 where the cursor shows on the ordinary
 # screen and no mouse event is reported.
 screen_state() { tmux display -p '#{cursor_flag} #{alternate_on} #{mouse_any_flag}'; }
-
-type_line() { tmux send-keys -l -- "$1"; tmux send-keys Enter; }
 
 # Runs hanoi --play --animate with the arguments $@ in the shell, and
 # answers 2 once it asks; then waits for the game's screen.
@@ -235,7 +210,7 @@ check_terminal 0
 # that a terminal sends for a click, and the inner client reads them as
 # one and reports it to the game at the pane's own column (the bytes
 # passed on as they are would fall on no field).
-inner -f /dev/null new-session -d -s game -x "$width" -y "$height" "$shell"
+inner -f /dev/null new-session -d -s game -x "$width" -y "$height" "$pane_shell"
 inner set-option -g mouse on
 game_pane=$(inner display -p -t game '#{pane_id}')
 inner split-window -d -hb -l 20 -t "$game_pane" 'exec cat'
