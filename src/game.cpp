@@ -1,11 +1,11 @@
 #include "game.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <string>
 #include <string_view>
 
 #include "animate.h"
@@ -329,12 +329,16 @@ bool play_in_place(answer_reader& input, int count, std::uint32_t speed) {
   // where the terminal was not in line mode, whatever came with it too,
   // which would otherwise be read as the next answer. The line ends are
   // no keys.
-  std::string typed;
+  std::array<char, answer_reader::buffer_size> typed{};
+  std::size_t typed_size = 0;
   do {
-    typed += input.take_held_line();
+    const std::string_view line = input.take_held_line();
+    assert(line.size() <= typed.size() - typed_size);
+    std::copy(line.begin(), line.end(), typed.begin() + typed_size);
+    typed_size += line.size();
   } while (input.holds_input());
   terminal_host host;
-  host.type_first(typed);
+  host.type_first({typed.data(), typed_size});
   run_scene(host, scene);
   platform::restore_terminal();
   shown.write();

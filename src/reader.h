@@ -41,6 +41,8 @@ class answer_reader {
  public:
   // What the reader sees at the end of the input.
   static constexpr int end_of_input_byte = -1;
+  // The most bytes it reads at once, and so holds.
+  static constexpr std::size_t buffer_size = 4096;
 
   explicit answer_reader(int fd) : fd_(fd) {}
 
@@ -116,7 +118,6 @@ class answer_reader {
   [[nodiscard]] static const char* line_end(const char* from);
 
   int fd_;
-  static constexpr std::size_t buffer_size = 4096;
   // The bytes read at once when looking for a line end.
   static constexpr std::size_t word_size = sizeof(std::uint64_t);
   // After the bytes read into it, room for the LF that ends the search of
