@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "animate_loop.h"
+#include "explain.h"
 #include "keys.h"
 #include "moves.h"
 #include "output.h"
@@ -303,9 +304,13 @@ void solution_scene::make_move() {
   }
 }
 
-void write_animated_moves(int count, std::uint32_t speed) {
+void write_animated_moves(int count, std::uint32_t speed, bool explain) {
   if (count < 1 || count > most_drawn || !platform::can_animate()) {
-    write_drawn_moves(count);
+    if (explain) {
+      write_explained_moves(count, true);
+    } else {
+      write_drawn_moves(count);
+    }
     return;
   }
   const bool keys = platform::keys_can_be_read();

@@ -173,7 +173,8 @@ class solution_scene {
 
 // The turn of --animate for `count` disks: the animation where the
 // terminal can show it and count is 1 to most_drawn; otherwise what
-// write_drawn_moves writes. Writes nothing when count < 1.
-void write_animated_moves(int count, std::uint32_t speed);
+// write_drawn_moves writes, or with `explain`, what write_explained_moves
+// writes with the pictures. Writes nothing when count < 1.
+void write_animated_moves(int count, std::uint32_t speed, bool explain);
 
 }  // namespace hanoi

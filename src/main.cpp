@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "animate.h"
+#include "explain.h"
 #include "game.h"
 #include "moves.h"
 #include "options.h"
@@ -133,8 +134,10 @@ int run(std::span<const char* const> command_line) {
     const std::int32_t count = ask_count(input, hanoi::max_count, {});
     write_header();
     if (request.animate) {
-      hanoi::write_animated_moves(count,
-                                  request.speed.value_or(hanoi::default_speed));
+      hanoi::write_animated_moves(
+          count, request.speed.value_or(hanoi::default_speed), request.explain);
+    } else if (request.explain) {
+      hanoi::write_explained_moves(count, request.draw);
     } else if (request.draw) {
       hanoi::write_drawn_moves(count);
     } else {

@@ -19,8 +19,8 @@ namespace {
 // and the 4 hanoi::default_speed and hanoi::default_play_speed, written
 // out; the tests hold them together.
 constexpr std::string_view help =
-    "Usage: hanoi [--draw] [--play] [--animate [--speed=N]] [--] | --help | "
-    "--version\n"
+    "Usage: hanoi [--draw] [--play | --explain] [--animate [--speed=N]] [--]\n"
+    "       hanoi --help | --version\n"
     "Solves the Tower of Hanoi puzzle with three pegs. For each number of\n"
     "disks read from standard input it writes the shortest sequence of moves\n"
     "that carries them from peg A to peg C, one move per line, and asks\n"
@@ -30,7 +30,8 @@ constexpr std::string_view help =
     "the disks stand, q gives up. With --animate the disks move across the\n"
     "terminal: + and - change the speed, space pauses, q stops. With both,\n"
     "the game is played on the screen: a, b and c (or a click on a peg) lift\n"
-    "a disk and set it down.\n"
+    "a disk and set it down. With --explain each move is shown inside the\n"
+    "smaller tower it belongs to, indented; with --animate, below the pegs.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
@@ -39,6 +40,8 @@ constexpr std::string_view help =
     "fewer)\n"
     "  --animate  move the disks across the terminal (12 disks or fewer)\n"
     "  --speed=N  moves a second, 1 to 1000000 (default 2; 4 with --play)\n"
+    "  --explain  indent each move inside its smaller tower (12 disks or "
+    "fewer)\n"
     "  --         end the options; no argument may follow\n"
     "\n"
     "Of --help and --version, the first one given is answered.\n"
@@ -254,6 +257,9 @@ std::optional<int> refuse_together(const request& asked) {
   if (asked.speed && !asked.animate) {
     return refuse("--speed is only for --animate");
   }
+  if (asked.explain && asked.play) {
+    return refuse("--explain and --play do not go together");
+  }
   return std::nullopt;
 }
 
@@ -275,6 +281,8 @@ request answer_arguments(std::span<const char* const> arguments) {
       asked.play = true;
     } else if (!options_ended && argument == "--animate") {
       asked.animate = true;
+    } else if (!options_ended && argument == "--explain") {
+      asked.explain = true;
     } else if (!options_ended && is_speed(argument)) {
       if (const std::optional<int> refused =
               read_speed(arguments, i, asked.speed)) {

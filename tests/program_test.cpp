@@ -556,8 +556,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SeekableInput,
 const std::string usage_error_hint =
     "Try 'hanoi --help' for more information.\n";
 const std::string usage_line =
-    "Usage: hanoi [--draw] [--play] [--animate [--speed=N]] [--] | --help | "
-    "--version\n";
+    "Usage: hanoi [--draw] [--play | --explain] [--animate [--speed=N]] [--]\n"
+    "       hanoi --help | --version\n";
 const std::string version_line = std::string("hanoi ") + project_version + "\n";
 
 std::string repeated(const std::string& text, std::size_t times) {
@@ -616,6 +616,28 @@ const arguments_case arguments_cases[] = {
      "",
      unexpected(R"(a\nb\tc\033[0m\\d\r\177)")},
     {"Utf8", {"d\xc3\xa9j\xc3\xa0"}, 2, "", unexpected("d\xc3\xa9j\xc3\xa0")},
+    // Judged once all arguments are read, after --help and --version, and
+    // after the speed without --animate.
+    {"ExplainWithPlay",
+     {"--explain", "--play"},
+     2,
+     "",
+     "hanoi: --explain and --play do not go together\n" + usage_error_hint},
+    {"ExplainWithTheGame",
+     {"--play", "--explain", "--animate"},
+     2,
+     "",
+     "hanoi: --explain and --play do not go together\n" + usage_error_hint},
+    {"SpeedBeforeExplainWithPlay",
+     {"--explain", "--play", "--speed=3"},
+     2,
+     "",
+     "hanoi: --speed is only for --animate\n" + usage_error_hint},
+    {"HelpInSpiteOfExplainWithPlay",
+     {"--help", "--explain", "--play"},
+     0,
+     usage_line,
+     ""},
     {"HelpWithAnimateAndPlay",
      {"--help", "--animate", "--play"},
      0,
@@ -648,13 +670,21 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, Arguments,
                          testing::ValuesIn(arguments_cases),
                          hanoi_test::row_name{});
 
-// The usage text says what the program does and how it ends.
+// The usage text says what the program does and how it ends, and fits
+// in 80 columns.
 TEST(Arguments, HelpNamesTheOptionsAndTheExitStatuses) {
   const outcome result = run_hanoi("", {.arguments = {"--help"}});
   for (const char* part :
-       {"--help", "--version", "--draw", "--play", "--  ", "standard input",
-        "Exit status: 0", "1 when", "2 for"}) {
+       {"--help", "--version", "--draw", "--play", "--explain", "--  ",
+        "standard input", "Exit status: 0", "1 when", "2 for"}) {
     EXPECT_NE(result.out.find(part), std::string::npos) << part;
+  }
+  constexpr std::size_t columns = 80;
+  for (std::size_t at = 0; at < result.out.size();) {
+    const std::size_t end = result.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - at, columns) << result.out.substr(at, end - at);
+    at = end + 1;
   }
 }
 
