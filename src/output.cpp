@@ -40,6 +40,9 @@ int complete_write(int fd, std::string_view text, std::ptrdiff_t written) {
     } else if (!platform::interrupted(error)) {
       return error;
     }
+    // A terminal whose output is stopped holds the write up until a signal
+    // cuts it short: one that ends the program ends it here.
+    platform::end_if_signalled();
     written = platform::write_some(fd, text.data(), text.size());
   }
 }

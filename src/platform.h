@@ -137,15 +137,24 @@ void set_screen_restore(std::string_view sequences);
 
 // Puts back what take_terminal and set_screen_restore changed, once: sets
 // the modes found back, dropping keys typed and not read; writes the
-// screen's sequences as they are, ignoring a failure; and the signals as
-// they were. Then it acts on what was noted and no wait has taken (a
-// signal that came after the last wait, or while all this was put back):
-// SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the program by that signal,
-// SIGTSTP stops it, and SIGCONT and SIGWINCH are dropped; on Windows a
-// Ctrl-C ends it as at a wait. Does nothing when the terminal is not
-// taken. fail() calls it, so that no way out leaves the terminal changed,
-// and a signal that came first still ends the program.
+// screen's sequences as they are, ignoring a failure, the terminal's
+// output started again first where it was stopped (Ctrl-S); and the
+// signals as they were. Then it acts on what was noted and no wait has
+// taken (a signal that came after the last wait, or while all this was
+// put back): SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the program by that
+// signal, SIGTSTP stops it, and SIGCONT and SIGWINCH are dropped; on
+// Windows a Ctrl-C ends it as at a wait. Does nothing when the terminal
+// is not taken. fail() calls it, so that no way out leaves the terminal
+// changed, and a signal that came first still ends the program.
 void restore_terminal();
+
+// Where the terminal is taken and SIGINT, SIGTERM, SIGHUP or SIGQUIT has
+// come, restores the terminal and ends the program by that signal, as a
+// wait would; otherwise does nothing (and nothing on Windows). A write
+// that the terminal holds up, its output stopped with Ctrl-S, calls it each
+// time a signal cuts it short, so that the signal need not wait for the
+// output to go on; so do wait_for_input and wait_for_output.
+void end_if_signalled();
 
 // Reads the keys that a wait said have come into `into`, at most `size`,
 // each byte one key. Returns how many (0 at the end of the input), or -1

@@ -47,10 +47,13 @@ int wait_for(int fd, bool output) {
     if (::select(fd + 1, readable, writable, nullptr, nullptr) >= 0) {
       return 0;
     }
-    // A signal ends the wait early on every system, SA_RESTART or not.
+    // A signal ends the wait early on every system, SA_RESTART or not;
+    // one that ends the program ends it here (a non-blocking terminal
+    // whose output is stopped waits here for room).
     if (errno != EINTR) {
       return errno;
     }
+    end_if_signalled();
   }
 }
 
@@ -130,8 +133,22 @@ taken_terminal terminal;
 // that comes just before the wait is not missed.
 std::array<int, 2> signal_pipe{-1, -1};
 
+// The first signal noted that ends the program, 0 until one comes:
+// end_if_signalled looks here, leaving the pipe, and the stops and resizes
+// in it, to the next wait. Once one is noted the program ends by it, at a
+// wait or when the terminal is put back, so it is never cleared.
+volatile std::sig_atomic_t ending_signal = 0;
+
+bool ends_the_program(int signal_number) {
+  return signal_number == SIGINT || signal_number == SIGTERM ||
+         signal_number == SIGHUP || signal_number == SIGQUIT;
+}
+
 void note_signal(int signal_number) {
   const int saved = errno;
+  if (ending_signal == 0 && ends_the_program(signal_number)) {
+    ending_signal = signal_number;
+  }
   const auto byte = static_cast<unsigned char>(signal_number);
   // A full pipe has the signal noted already.
   [[maybe_unused]] const ssize_t written = ::write(signal_pipe[1], &byte, 1);
@@ -215,6 +232,18 @@ void leave_screen() {
   }
 }
 
+// Starts the terminal's output again where Ctrl-S (or a tcflow of anyone's)
+// has stopped it, which would hold the leaving write up for as long as
+// nobody types Ctrl-Q, or until a second signal cut it short, leaving the
+// alternate screen and the mouse's reports on. Linux's TCOON restarts only
+// what a TCOOFF stopped: after a TCOOFF of its own it restarts the output
+// whatever stopped it, as TCOON alone does elsewhere. (Standard output is
+// a terminal: take_terminal is called only where can_animate says so.)
+void restart_output() {
+  (void)::tcflow(standard_output, TCOOFF);
+  (void)::tcflow(standard_output, TCOON);
+}
+
 // Puts back what take_terminal and set_screen_restore changed, as
 // restore_terminal does, but leaves what the handlers noted in the pipe.
 // Returns false where the terminal was not taken.
@@ -227,6 +256,9 @@ bool put_terminal_back() {
   // put back too. A failure here has nobody left to tell.
   if (terminal.keys) {
     (void)::tcsetattr(standard_input, TCSAFLUSH, &terminal.found);
+  }
+  if (terminal.screen_size > 0) {
+    restart_output();
   }
   leave_screen();
   unnote_signals();
@@ -373,6 +405,12 @@ void set_screen_restore(std::string_view sequences) {
 void restore_terminal() {
   if (put_terminal_back()) {
     take_signals_left();
+  }
+}
+
+void end_if_signalled() {
+  if (terminal.taken && ending_signal != 0) {
+    die_by(ending_signal);
   }
 }
 

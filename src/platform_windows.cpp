@@ -366,6 +366,9 @@ void restore_terminal() {
   }
 }
 
+// Ctrl-C comes to the control handler, and a wait acts on it.
+void end_if_signalled() {}
+
 std::ptrdiff_t read_keys(char* into, std::size_t size) {
   const std::size_t taken = std::min(size, console.keys_size);
   std::memcpy(into, console.keys_read.data(), taken);

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#if defined(__linux__)
-#include <sys/syscall.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,10 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,6 +40,7 @@ using hanoi_test::run_hanoi;
 using hanoi_test::screen_model;
 using hanoi_test::screen_of;
 using hanoi_test::start;
+using hanoi_test::wait_until_writing;
 using namespace std::chrono_literals;
 
 std::string moves_of(std::uint64_t moves) {
@@ -341,26 +337,45 @@ INSTANTIATE_TEST_SUITE_P(AnimateTerminal, StandingStill,
                          testing::ValuesIn(standing_cases),
                          hanoi_test::row_name{});
 
+// Where the terminal's output stands when the signal comes: going, or
+// stopped with Ctrl-S, which holds the program up in the write of its
+// next frame (or, where standard output is non-blocking, in the wait for
+// room to write it).
+enum class output_is { going, stopped, stopped_and_non_blocking };
+
 struct signal_case {
   const char* name;
   int signal_number;
-  std::string typed;  // what sends it, where a key does; else kill(2)
+  output_is output = output_is::going;
+  std::string typed = {};  // what sends it, where a key does; else kill(2)
 };
 
 const signal_case signal_cases[] = {
-    {"CtrlC", SIGINT, "\x03"},          {"Interrupt", SIGINT, ""},
-    {"Terminate", SIGTERM, ""},         {"HangUp", SIGHUP, ""},
-    {"CtrlBackslash", SIGQUIT, "\x1c"},
+    {"CtrlC", SIGINT, output_is::going, "\x03"},
+    {"Interrupt", SIGINT},
+    {"Terminate", SIGTERM},
+    {"HangUp", SIGHUP},
+    {"CtrlBackslash", SIGQUIT, output_is::going, "\x1c"},
+    {"TerminateWithTheOutputStopped", SIGTERM, output_is::stopped},
+    {"TerminateWithANonBlockingOutputStopped", SIGTERM,
+     output_is::stopped_and_non_blocking},
 };
 
 class AnimationSignals : public testing::TestWithParam<signal_case> {};
 
 TEST_P(AnimationSignals, PutTheTerminalBackAndEndTheProgramByTheSignal) {
   const signal_case& c = GetParam();
-  child hanoi(animated({"--animate", "--speed=1"}));
+  hanoi_test::child_options options = animated({"--animate", "--speed=1"});
+  options.nonblocking_output = c.output == output_is::stopped_and_non_blocking;
+  options.time_limit = 10s;
+  child hanoi(options);
   const std::string modes = hanoi.terminal_modes();
   std::size_t seen = start(hanoi, 3);
   EXPECT_NE(hanoi.terminal_modes(), modes);
+  if (c.output != output_is::going) {
+    hanoi.send("\x13");
+    wait_until_writing(hanoi.pid());
+  }
   if (c.typed.empty()) {
     ::kill(hanoi.pid(), c.signal_number);
   } else {
@@ -382,30 +397,6 @@ TEST_P(AnimationSignals, PutTheTerminalBackAndEndTheProgramByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Animate, AnimationSignals,
                          testing::ValuesIn(signal_cases),
                          hanoi_test::row_name{});
-
-// Waits until `pid` is held in a write(2), as a program whose terminal's
-// output is stopped (Ctrl-S) is; where the system does not say which call
-// a process is in, half a second.
-void wait_until_writing(pid_t pid) {
-#if defined(__linux__)
-  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-  if (!std::ifstream(path).fail()) {
-    for (int tries = 0; tries < 1000; ++tries) {
-      long call = -1;
-      std::ifstream(path) >> call;
-      if (call == SYS_write) {
-        return;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    ADD_FAILURE() << "hanoi never waited in write(2)";
-    return;
-  }
-#else
-  (void)pid;
-#endif
-  std::this_thread::sleep_for(500ms);
-}
 
 struct late_signal_case {
   const char* name;

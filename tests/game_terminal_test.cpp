@@ -283,23 +283,42 @@ TEST(GameTerminal, KeysCutAcrossReadsActWhole) {
 
 // --- The terminal put back ------------------------------------------------
 
+// Where the terminal's output stands when the signal comes.
+enum class output_is {
+  going,
+  // Stopped with Ctrl-S while the game waits for a key: the leaving
+  // write is the first to meet it.
+  stopped,
+  // Stopped, then c starts a carry: the program is held up in the write
+  // of the carry's first frame.
+  stopped_in_flight,
+};
+
 struct signal_case {
   const char* name;
   int signal_number;
-  std::string typed;  // what sends it, where a key does; else kill(2)
+  output_is output = output_is::going;
+  std::string typed = {};  // what sends it, where a key does; else kill(2)
 };
 
 const signal_case signal_cases[] = {
-    {"CtrlC", SIGINT, "\x03"},          {"Interrupt", SIGINT, ""},
-    {"Terminate", SIGTERM, ""},         {"HangUp", SIGHUP, ""},
-    {"CtrlBackslash", SIGQUIT, "\x1c"},
+    {"CtrlC", SIGINT, output_is::going, "\x03"},
+    {"Interrupt", SIGINT},
+    {"Terminate", SIGTERM},
+    {"HangUp", SIGHUP},
+    {"CtrlBackslash", SIGQUIT, output_is::going, "\x1c"},
+    {"TerminateWithTheOutputStopped", SIGTERM, output_is::stopped},
+    {"TerminateInFlightWithTheOutputStopped", SIGTERM,
+     output_is::stopped_in_flight},
+    {"HangUpInFlightWithTheOutputStopped", SIGHUP,
+     output_is::stopped_in_flight},
 };
 
 class GameSignals : public testing::TestWithParam<signal_case> {};
 
 // With a disk lifted: the mouse no longer reported, the screen left, the
 // modes as they were found, and the program ended by the signal (a shell
-// says 130, 143, 129, 131).
+// says 130, 143, 129, 131), even with the terminal's output stopped.
 TEST_P(GameSignals, PutTheTerminalBackAndEndTheProgramByTheSignal) {
   const signal_case& c = GetParam();
   child hanoi(game());
@@ -307,6 +326,16 @@ TEST_P(GameSignals, PutTheTerminalBackAndEndTheProgramByTheSignal) {
   std::size_t seen = begin(hanoi, "3");
   hanoi.send("a");
   seen = hanoi.read_until("\x1b[1;1H  ###\x1b[K", seen);
+  if (c.output == output_is::stopped) {
+    hanoi.send("\x13");
+    // Nothing to wait on: the terminal takes the Ctrl-S while the game
+    // waits for a key.
+    hanoi.read_for(100ms);
+  } else if (c.output == output_is::stopped_in_flight) {
+    hanoi.send("\x13");
+    hanoi.send("c");
+    hanoi_test::wait_until_writing(hanoi.pid());
+  }
   if (c.typed.empty()) {
     ::kill(hanoi.pid(), c.signal_number);
   } else {

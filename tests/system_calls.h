@@ -1,12 +1,18 @@
 // system_calls.h: the system calls of the real executable, counted with
 // strace, for the tests that a screen standing still waits without
-// waking; and the programs on the path that a test runs it under.
+// waking; the call it is held in; and the programs on the path that a
+// test runs it under.
 #pragma once
 
 #include <gtest/gtest.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +20,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "child.h"
@@ -136,6 +143,41 @@ inline std::string listed(const std::vector<std::string>& calls) {
     lines += call.substr(0, 200) + "\n";
   }
   return lines;
+}
+
+// Waits until `pid` is held up writing, as a program whose terminal's
+// output is stopped (Ctrl-S) is: in write(2), or, where its standard
+// output is non-blocking, in the select(2) that waits for room (the only
+// select it makes while the terminal is taken); where the system does not
+// say which call a process is in, half a second.
+inline void wait_until_writing(pid_t pid) {
+  using namespace std::chrono_literals;
+#if defined(__linux__)
+  const auto writing = [](long call) {
+#if defined(SYS_select)
+    if (call == SYS_select) {
+      return true;
+    }
+#endif
+    return call == SYS_write || call == SYS_pselect6;
+  };
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  if (!std::ifstream(path).fail()) {
+    for (int tries = 0; tries < 1000; ++tries) {
+      long call = -1;
+      std::ifstream(path) >> call;
+      if (writing(call)) {
+        return;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    ADD_FAILURE() << "hanoi was never held up writing";
+    return;
+  }
+#else
+  (void)pid;
+#endif
+  std::this_thread::sleep_for(500ms);
 }
 
 }  // namespace hanoi_test
