@@ -263,6 +263,23 @@ std::optional<int> refuse_together(const request& asked) {
   return std::nullopt;
 }
 
+// Sets in `asked` the switch that `argument` names, if it is one of them:
+// --draw, --play, --animate or --explain.
+bool take_switch(std::string_view argument, request& asked) {
+  if (argument == "--draw") {
+    asked.draw = true;
+  } else if (argument == "--play") {
+    asked.play = true;
+  } else if (argument == "--animate") {
+    asked.animate = true;
+  } else if (argument == "--explain") {
+    asked.explain = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 request answer_arguments(std::span<const char* const> arguments) {
@@ -275,14 +292,8 @@ request answer_arguments(std::span<const char* const> arguments) {
     const std::string_view argument = arguments[i];
     if (!options_ended && argument == "--") {
       options_ended = true;
-    } else if (!options_ended && argument == "--draw") {
-      asked.draw = true;
-    } else if (!options_ended && argument == "--play") {
-      asked.play = true;
-    } else if (!options_ended && argument == "--animate") {
-      asked.animate = true;
-    } else if (!options_ended && argument == "--explain") {
-      asked.explain = true;
+    } else if (!options_ended && take_switch(argument, asked)) {
+      continue;
     } else if (!options_ended && is_speed(argument)) {
       if (const std::optional<int> refused =
               read_speed(arguments, i, asked.speed)) {
