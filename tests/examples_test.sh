@@ -3,6 +3,9 @@
 # what they say it prints:
 #   readme  the ```console blocks of README.md;
 #   man     the EXAMPLES section of the manual page, as mandoc renders it.
+# Each output line loses only the indent of its block ("```" in the README,
+# its "$" line in the manual page), so that the blanks a line of output
+# begins with are checked too.
 # An example is a line "$ COMMAND" and the lines of output that follow it,
 # up to the next "$ " line or the end of the block; a lone "$" ends it too.
 # Commands run in one scratch folder per document, in which build/hanoi is
@@ -37,9 +40,15 @@ case $mode in
     backspace=$(printf '\b')
     mandoc -T ascii -O width=200 "$4" | sed "s/.$backspace//g" |
       awk '/^[A-Z]/ { inside = $0 == "EXAMPLES"; next }
-           inside && /^ *\$/ { sub(/^ */, ""); print; shown = 1; next }
+           inside && /^ *\$/ {
+             match($0, /^ */); indent = RLENGTH
+             print substr($0, indent + 1); shown = 1; next
+           }
            inside && shown && /^ *$/ { print "--"; shown = 0; next }
-           inside && shown { sub(/^ */, ""); print }
+           inside && shown {
+             match($0, /^ */)
+             print substr($0, (RLENGTH < indent ? RLENGTH : indent) + 1)
+           }
            END { if (shown) print "--" }'
     ;;
   *)

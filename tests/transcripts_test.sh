@@ -53,6 +53,19 @@ cases=(
   --animate '2\n0\n' drawn_two_then_zero.txt
   --animate '12\n0\n' sha256:7ff791596a112bad15a18a9beade001b28523c7090726a319c3c858bd68c90f6
   --animate '13\n0\n' sha256:91e0889957a983f0dd4b22b2cbf09cecbf9839787b9fb221a6756260814fe43c
+  # --explain: each move inside the smaller tower it belongs to, with
+  # --draw's pictures beside --draw, and where standard output is no
+  # terminal the same under --animate. Given twice, it is given.
+  --explain '1\n' explained_one_then_end.txt
+  --explain '3\n' explained_three_then_end.txt
+  '--explain --draw' '2\n0\n' explained_drawn_two_then_zero.txt
+  '--explain --animate' '2\n0\n' explained_drawn_two_then_zero.txt
+  '--explain --explain --draw' '2\n0\n' explained_drawn_two_then_zero.txt
+  # 13 disks: a line that says the recursion is not shown, then the moves;
+  # with --draw, the line that says they are not drawn comes first.
+  --explain '13\n0\n' sha256:d6defa3d4d8ffd9669fe82dcc2dd88dd174f60209020f52393c7de1f07f60302
+  '--explain --draw' '13\n0\n' sha256:99b4aa069d7b781ee211fe0b11317cb106009864cd3a344b5890845184300e5b
+  '--animate --explain' '13\n0\n' sha256:99b4aa069d7b781ee211fe0b11317cb106009864cd3a344b5890845184300e5b
 )
 if $windows; then
   cases+=(
