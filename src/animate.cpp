@@ -273,9 +273,13 @@ void solution_scene::add_panel_line(row_text& buffer, std::size_t line) const {
   } else if (line < path_.size()) {
     buffer << path_.line(line);
   }
+  // Cut where the terminal ends, with no blank left at the end.
+  buffer.resize(std::min(buffer.size(), columns_));
+  buffer.trim();
 }
 
 void solution_scene::take_size(platform::terminal_size size, bool too_small) {
+  columns_ = static_cast<std::size_t>(std::max(size.columns, 0));
   rows_ = rows_needed(count_);
   if (!explain_ || too_small) {
     return;

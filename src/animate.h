@@ -171,7 +171,7 @@ class solution_scene {
   // The last move made, or stopped.
   [[nodiscard]] bool done() const { return stopped_ || made_ == moves_; }
   // The terminal's size, and whether it shows the lines that say it is too
-  // small: what rows() is.
+  // small: what rows() is, and where the rows below the keys line are cut.
   void take_size(platform::terminal_size size, bool too_small);
   [[nodiscard]] animated result() const { return {made_, stopped_}; }
 
@@ -197,6 +197,9 @@ class solution_scene {
   bool explain_;
   // Where explain_, the path of the move in flight, kept from move to move.
   explained_lines path_;
+  // The terminal's width, where the panel's rows are cut; until told, a
+  // whole row.
+  std::size_t columns_ = row_capacity;
   int rows_;
   bool paused_ = false;
   bool stopped_ = false;
