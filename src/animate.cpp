@@ -50,6 +50,7 @@ constexpr std::string_view too_small_words =
 constexpr std::string_view columns_and = " columns and ";
 constexpr std::string_view rows_end = " rows.";
 constexpr std::string_view needs_words = "Needs ";
+constexpr std::string_view recursion_needs_words = "The recursion needs ";
 
 constexpr std::uint64_t most_moves = fewest_moves(most_drawn);
 static_assert(move_words.size() + digits_of(most_moves) + of_words.size() +
@@ -64,6 +65,10 @@ static_assert(too_small_words.size() + digits_of(columns_needed(most_drawn)) +
                   columns_and.size() + digits_of(rows_needed(most_drawn)) +
                   rows_end.size() <=
               row_capacity);
+static_assert(recursion_needs_words.size() + digits_of(most_rows) +
+                  rows_end.size() <=
+              row_capacity);
+static_assert(explained_lines::longest_line <= row_capacity);
 static_assert(needs_words.size() + digits_of(columns_needed(most_drawn)) + 1 +
                   digits_of(rows_needed(most_drawn)) + 1 <=
               row_capacity);
@@ -224,7 +229,7 @@ too_small_text too_small_lines(int count, int columns, int rows) {
 }
 
 solution_scene::solution_scene(tower& pegs, picture& shown, std::uint32_t speed,
-                               bool keys)
+                               bool keys, bool explain)
     : pegs_(pegs),
       shown_(shown),
       count_(pegs.count()),
@@ -233,21 +238,58 @@ solution_scene::solution_scene(tower& pegs, picture& shown, std::uint32_t speed,
       next_(pegs.hint()),
       move_(flight_of(pegs, next_.from, next_.to)),
       speed_(speed),
-      keys_(keys) {}
+      keys_(keys),
+      explain_(explain),
+      rows_(rows_needed(count_)) {
+  if (explain_) {
+    path_ = path_of(count_, 1);
+  }
+}
 
 std::string_view solution_scene::row(int number, row_text& buffer) const {
   if (number <= count_ + base_rows_below_pegs) {
     return pegs_row(shown_, move_, step_at(progress_, steps_of(move_)), number,
                     buffer);
   }
+  buffer.clear();
+  // Below the keys line, an empty row, then the panel.
+  const int first_panel_row = rows_needed(count_) + 2;
   if (number == count_ + status_row_below_pegs) {
     buffer = status_line(made_ + 1, moves_, move_.from, move_.to, paused_);
   } else if (number == count_ + keys_row_below_pegs) {
     buffer = keys_line(speed_, keys_);
-  } else {
-    buffer.clear();
+  } else if (number >= first_panel_row) {
+    add_panel_line(buffer, static_cast<std::size_t>(number - first_panel_row));
   }
   return buffer.view();
+}
+
+void solution_scene::add_panel_line(row_text& buffer, std::size_t line) const {
+  if (rows_ < explained_rows_needed(count_)) {
+    // Only its first line has room.
+    buffer << recursion_needs_words
+           << static_cast<std::uint64_t>(explained_rows_needed(count_))
+           << rows_end;
+  } else if (line < path_.size()) {
+    buffer << path_.line(line);
+  }
+  // Cut where the terminal ends, with no blank left at the end.
+  buffer.resize(std::min(buffer.size(), columns_));
+  buffer.trim();
+}
+
+void solution_scene::take_size(platform::terminal_size size, bool too_small) {
+  columns_ = static_cast<std::size_t>(std::max(size.columns, 0));
+  rows_ = rows_needed(count_);
+  if (!explain_ || too_small) {
+    return;
+  }
+  if (size.rows >= explained_rows_needed(count_)) {
+    rows_ = explained_rows_needed(count_);
+  } else if (size.rows >= rows_needed(count_) + 2) {
+    // The empty row, and the one that says what the panel needs.
+    rows_ = rows_needed(count_) + 2;
+  }
 }
 
 std::int64_t solution_scene::time_to_rest() const {
@@ -301,6 +343,9 @@ void solution_scene::make_move() {
   if (made_ < moves_) {
     next_ = pegs_.hint();
     move_ = flight_of(pegs_, next_.from, next_.to);
+    if (explain_) {
+      path_ = path_of(count_, made_ + 1);
+    }
   }
 }
 
@@ -320,7 +365,7 @@ void write_animated_moves(int count, std::uint32_t speed, bool explain) {
   tower pegs(count);
   picture shown(pegs);
   terminal_host host;
-  solution_scene scene(pegs, shown, speed, keys);
+  solution_scene scene(pegs, shown, speed, keys, explain);
   run_scene(host, scene);
   const animated result = scene.result();
   platform::restore_terminal();

@@ -9,14 +9,17 @@
 // through an interface.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "explain.h"
 #include "keys.h"
 #include "output.h"
 #include "picture.h"
+#include "platform.h"
 #include "tower.h"
 
 namespace hanoi {
@@ -85,6 +88,16 @@ inline constexpr int columns_needed(int count) {
 inline constexpr int rows_needed(int count) {
   return count + keys_row_below_pegs;
 }
+// With --explain, below the keys line: an empty row, then the panel, the
+// path of the move in flight (see path_of in explain.h), which takes as
+// many rows as the deepest path has lines: count for 2 disks or more, 2
+// for 1 disk. 32 rows for 12 disks.
+inline constexpr int panel_rows(int count) { return std::max(count, 2); }
+inline constexpr int explained_rows_needed(int count) {
+  return rows_needed(count) + 1 + panel_rows(count);
+}
+// The most rows a scene shows, which the screen keeps.
+inline constexpr int most_rows = explained_rows_needed(most_drawn);
 
 // Row `row` (1 to count + 4) of the screen while `move` is at `step`, with
 // `shown` the picture of the tower before the move: the picture's row with
@@ -127,16 +140,24 @@ struct animated {
 // animate_loop.h: `pegs` and `shown` are told of each move as it is made,
 // and the keys line names the keys where `keys`. Space pauses, + (or =)
 // and - change the speed, q stops; a sequence (an arrow, a function key,
-// a click) is read whole and does nothing.
+// a click) is read whole and does nothing. Where `explain`, the panel
+// below the keys line shows the path of the move the status line names,
+// on a terminal with the rows for it; on one with the rows for the pegs
+// but not for the panel, the row below the empty one says how many rows
+// the panel needs.
 class solution_scene {
  public:
-  solution_scene(tower& pegs, picture& shown, std::uint32_t speed, bool keys);
+  solution_scene(tower& pegs, picture& shown, std::uint32_t speed, bool keys,
+                 bool explain);
 
   [[nodiscard]] int count() const { return count_; }
   // Its keys are typed only.
   [[nodiscard]] static bool takes_clicks() { return false; }
-  // Row `number` (1 to rows_needed(count())) as it stands now; `buffer`
-  // holds what is returned where the row is not the picture's own.
+  // The rows it shows on the terminal last told of: rows_needed(count()),
+  // and with `explain` those below the keys line that fit.
+  [[nodiscard]] int rows() const { return rows_; }
+  // Row `number` (1 to rows()) as it stands now; `buffer` holds what is
+  // returned where the row is not the picture's own.
   std::string_view row(int number, row_text& buffer) const;
   // The moves go on unless paused.
   [[nodiscard]] bool moving() const { return !paused_; }
@@ -149,11 +170,17 @@ class solution_scene {
   void take_keys(std::string_view keys);
   // The last move made, or stopped.
   [[nodiscard]] bool done() const { return stopped_ || made_ == moves_; }
+  // The terminal's size, and whether it shows the lines that say it is too
+  // small: what rows() is, and where the rows below the keys line are cut.
+  void take_size(platform::terminal_size size, bool too_small);
   [[nodiscard]] animated result() const { return {made_, stopped_}; }
 
  private:
   void take_key(char key);
   void make_move();
+  // Line `line` (from 0) of the panel, added to `buffer`; where there is
+  // no room for the panel, the line that says how many rows it needs.
+  void add_panel_line(row_text& buffer, std::size_t line) const;
 
   tower& pegs_;
   picture& shown_;
@@ -167,6 +194,13 @@ class solution_scene {
   std::uint64_t progress_ = 0;
   std::uint32_t speed_;
   bool keys_;
+  bool explain_;
+  // Where explain_, the path of the move in flight, kept from move to move.
+  explained_lines path_;
+  // The terminal's width, where the panel's rows are cut; until told, a
+  // whole row.
+  std::size_t columns_ = row_capacity;
+  int rows_;
   bool paused_ = false;
   bool stopped_ = false;
 };

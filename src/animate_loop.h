@@ -28,7 +28,8 @@ enum class animation_event { deadline, keys, resized, resumed };
 
 // Plays `scene` on the screen until it is done: the first frame switches
 // to the alternate screen, and once the scene is done the screen is left
-// in one write (the cursor below the last row, shown, the alternate screen
+// in one write (the rows below the keys line that the last frame showed
+// erased, the cursor below the keys line, shown, the alternate screen
 // left). Where the scene takes clicks, the terminal reports the mouse from
 // the moment the screen is entered (again after a stop) until it is left.
 // The caller ends the turn.
@@ -46,11 +47,15 @@ enum class animation_event { deadline, keys, resized, resumed };
 //       failure, a stop), as platform::set_screen_restore; empty for
 //       nothing.
 // A Scene has
-//   int count() const;  the disks it shows, which give the screen's rows
-//       and columns (rows_needed, columns_needed);
+//   int count() const;  the disks it shows, which give the rows and
+//       columns the terminal needs to show it (rows_needed,
+//       columns_needed);
+//   int rows() const;  the rows it shows, from rows_needed(count()) to
+//       most_rows: those below rows_needed(count()) only where the
+//       terminal has them, as it was last told (see take_size);
 //   std::string_view row(int number, row_text& buffer) const;  row
-//       `number`, 1 to rows_needed(count()), as it stands, without
-//       trailing blanks; in `buffer`, or in what the scene holds;
+//       `number`, 1 to rows(), as it stands, without trailing blanks; in
+//       `buffer`, or in what the scene holds;
 //   bool takes_clicks() const;  whether it acts on clicks: the terminal
 //       reports the mouse while it is shown;
 //   bool moving() const;  whether anything moves: its clock runs only
@@ -62,9 +67,10 @@ enum class animation_event { deadline, keys, resized, resumed };
 //   void take_keys(std::string_view keys);  the bytes typed, as they came;
 //   bool done() const;  whether it has ended, which ends the loop;
 // and where it has it,
-//   void take_size(int columns, bool too_small);  the terminal's width,
-//       and whether it shows the lines that say it is too small instead
-//       of the scene: at the start, at each resize and at each resume.
+//   void take_size(platform::terminal_size size, bool too_small);  the
+//       terminal's size, and whether it shows the lines that say it is too
+//       small instead of the scene: at the start, at each resize and at
+//       each resume; each is followed by a frame drawn whole.
 // Whatever a key, a resize, a resume or the clock changes is drawn at the
 // next frame's deadline; while nothing moves, once that frame is drawn,
 // the loop waits without a time-out.
@@ -101,10 +107,9 @@ inline constexpr std::string_view row_start = ";1H";
 // A frame: the largest is the first, every row with its sequences.
 inline constexpr std::size_t largest_frame = 4096;
 static_assert(enter_screen.size() + mouse_on.size() + erase_screen.size() +
-                  rows_needed(most_drawn) *
-                      (cursor_to_row.size() +
-                       digits_of(rows_needed(most_drawn)) + row_start.size() +
-                       row_capacity + erase_line.size()) <=
+                  most_rows *
+                      (cursor_to_row.size() + digits_of(most_rows) +
+                       row_start.size() + row_capacity + erase_line.size()) <=
               largest_frame);
 using frame_text = fixed_text<largest_frame>;
 
@@ -167,7 +172,7 @@ class screen {
       }
     }
   }
-  // Row `number` (from 1) of the frame.
+  // Row `number` (from 1 to most_rows) of the frame.
   void row(int number, std::string_view text) {
     text = {text.data(), std::min(text.size(), width_)};
     row_text& shown = shown_[static_cast<std::size_t>(number - 1)];
@@ -179,12 +184,14 @@ class screen {
     add_cursor_at(frame_, number);
     frame_ << text << erase_line;
   }
+  // Sequences after the rows.
+  void add(std::string_view sequences) { frame_ << sequences; }
   // The frame, empty where nothing changed.
   [[nodiscard]] std::string_view frame() const { return frame_.view(); }
 
  private:
-  static_assert(most_too_small_lines <= rows_needed(most_drawn));
-  std::array<row_text, rows_needed(most_drawn)> shown_{};
+  static_assert(most_too_small_lines <= most_rows);
+  std::array<row_text, most_rows> shown_{};
   frame_text frame_;
   std::size_t width_ = 0;
   bool whole_ = false;
@@ -215,12 +222,24 @@ class scene_loop {
     // again, it has been left already: twice would write the leaving on
     // the ordinary screen.
     if (!enter_) {
-      host_.write(leave.view());
+      write_leaving(leave.view());
     }
     host_.set_screen_restore({});
   }
 
  private:
+  // Erases the rows below the keys line that the last frame showed, so
+  // that where the terminal has no alternate screen nothing of them stays
+  // under what follows, then leaves: in one write.
+  void write_leaving(std::string_view leave) {
+    screen_.begin(false, false, size_.columns);
+    for (int row = rows_needed(scene_.count()) + 1; row <= drawn_rows_; ++row) {
+      screen_.row(row, {});
+    }
+    screen_.add(leave);
+    host_.write(screen_.frame());
+  }
+
   void play() {
     draw();
     std::int64_t frame = 1;
@@ -330,8 +349,8 @@ class scene_loop {
     if (size_.columns == 0 && size_.rows == 0) {
       size_ = usual_size;
     }
-    if constexpr (requires { scene_.take_size(0, false); }) {
-      scene_.take_size(size_.columns, too_small());
+    if constexpr (requires { scene_.take_size(size_, false); }) {
+      scene_.take_size(size_, too_small());
     }
   }
 
@@ -365,8 +384,10 @@ class scene_loop {
       for (std::size_t line = 0; line < text.count; ++line) {
         screen_.row(static_cast<int>(line) + 1, text.lines[line].view());
       }
+      drawn_rows_ = 0;
     } else {
-      for (int row = 1; row <= rows_needed(count); ++row) {
+      drawn_rows_ = scene_.rows();
+      for (int row = 1; row <= drawn_rows_; ++row) {
         screen_.row(row, scene_.row(row, buffer_));
       }
     }
@@ -388,6 +409,9 @@ class scene_loop {
   std::int64_t counted_;
   screen screen_;
   row_text buffer_;
+  // The scene's rows the last frame showed; none where it showed the
+  // lines of a terminal too small.
+  int drawn_rows_ = 0;
   // The next frame switches to the alternate screen; draws every row.
   bool enter_ = true;
   bool whole_ = true;

@@ -117,8 +117,8 @@ void game_scene::take_keys(std::string_view bytes) {
   reader_.read(bytes, [this](key typed) { take_key(typed); });
 }
 
-void game_scene::take_size(int columns, bool too_small) {
-  columns_ = columns;
+void game_scene::take_size(platform::terminal_size size, bool too_small) {
+  columns_ = size.columns;
   too_small_ = too_small;
   act_on_waiting();
 }

@@ -13,6 +13,7 @@
 #include "animate.h"
 #include "keys.h"
 #include "picture.h"
+#include "platform.h"
 #include "reader.h"
 #include "tower.h"
 
@@ -42,9 +43,11 @@ class game_scene {
   game_scene(tower& pegs, picture& shown, std::uint32_t speed);
 
   [[nodiscard]] int count() const { return count_; }
+  // Nothing below the keys line.
+  [[nodiscard]] int rows() const { return rows_needed(count_); }
   // A click on a peg acts as its letter.
   [[nodiscard]] static bool takes_clicks() { return true; }
-  // Row `number` (1 to rows_needed(count())) as it stands now.
+  // Row `number` (1 to rows()) as it stands now.
   std::string_view row(int number, row_text& buffer) const;
   // Whether a disk is moving: rising, carried or set back.
   [[nodiscard]] bool moving() const {
@@ -57,11 +60,11 @@ class game_scene {
   void advance(std::int64_t elapsed);
   // The bytes typed, as they came: keys, sequences and clicks.
   void take_keys(std::string_view bytes);
-  // The terminal is `columns` wide, and shows the lines that say it is
-  // too small instead of the scene where `too_small` is set: then the keys
-  // that name a peg and ? wait, as while a disk moves. Until told, the
-  // width takes the whole keys line.
-  void take_size(int columns, bool too_small);
+  // The terminal is `size.columns` wide, and shows the lines that say it
+  // is too small instead of the scene where `too_small` is set: then the
+  // keys that name a peg and ? wait, as while a disk moves. Until told,
+  // the width takes the whole keys line.
+  void take_size(platform::terminal_size size, bool too_small);
   // The last disk down on C, or given up and any lifted disk set back.
   [[nodiscard]] bool done() const { return phase_ == phase::over; }
   // Once done: --play's verdict, and its line end.

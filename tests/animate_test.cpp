@@ -219,7 +219,7 @@ using hanoi_test::test_terminal;
 animated animate(test_terminal& terminal, int count, std::uint32_t speed) {
   tower pegs(count);
   picture shown(pegs);
-  hanoi::solution_scene scene(pegs, shown, speed, true);
+  hanoi::solution_scene scene(pegs, shown, speed, true, false);
   hanoi::run_scene(terminal, scene);
   return scene.result();
 }
@@ -623,6 +623,7 @@ class resting_scene {
   explicit resting_scene(std::int64_t moving_for, bool clicks = false)
       : left_(moving_for), clicks_(clicks) {}
   [[nodiscard]] int count() const { return count_; }
+  [[nodiscard]] int rows() const { return hanoi::rows_needed(count_); }
   [[nodiscard]] bool takes_clicks() const { return clicks_; }
   std::string_view row(int number, hanoi::row_text& buffer) const {
     buffer.clear();

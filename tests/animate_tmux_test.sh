@@ -5,8 +5,9 @@
 # in mid-move, Ctrl-Z then fg (the frame drawn whole, the time stopped
 # not counted), and the window made too small and large again; after
 # each, the terminal's modes (stty -g), the cursor and the alternate
-# screen are as they were. Last, q, a SIGTSTP that comes as the screen
-# is left, and Ctrl-Z then bg then fg.
+# screen are as they were. Then q, a SIGTSTP that comes as the screen
+# is left, and Ctrl-Z then bg then fg. Last, --explain: the panel below
+# the keys line following the moves, and nothing of it left at the end.
 # Usage: animate_tmux_test.sh TMUX HANOI
 set -euo pipefail
 tmux_program=$1
@@ -199,8 +200,34 @@ stty -F "$(tmux display -p '#{pane_tty}')" -g | cmp -s - "$tmp/before" ||
 type_line 0
 check_terminal 0
 
+# 8. --explain: the panel shows the path of move 1, then, paused later on,
+# that of the move the status line names; at the end, nothing of it is
+# left.
+start --explain --animate --speed=2
+wait_for '^Move 1 of 7: A to C$'
+wait_for '^  Move 2 disks from A to B via C:$'
+wait_for '^Move [4-7] of 7: '
+tmux send-keys Space
+wait_for ' \(paused\)$'
+pane=$(tmux capture-pane -p)
+move=$(sed -n 's/^Move \([1-7]\) of 7: .*/\1/p' <<<"$pane")
+if ((move == 4)); then
+  grep -qx '  A to C' <<<"$pane" || fail "no panel for move 4"
+  grep -qx '    . to .' <<<"$pane" && fail "a longer path left for move 4"
+else
+  grep -qx '  Move 2 disks from B to C via A:' <<<"$pane" ||
+    fail "no panel for move $move"
+fi
+tmux send-keys -l ' ++++++++'
+wait_for '^Moved 3 disks to C in 7 moves\.$'
+wait_for 'initially on A\?$'
+tmux capture-pane -p | grep -q '^ *Move [0-9] disks' &&
+  fail "the panel was left on the ordinary screen"
+type_line 0
+check_terminal 0
+
 if ((failures)); then
   echo "$failures failures"
   exit 1
 fi
-echo "passed: 7 runs in tmux"
+echo "passed: 8 runs in tmux"

@@ -412,20 +412,20 @@ TEST(Game, TooSmallThePegKeysWait) {
   hanoi::game_scene scene(pegs, shown, 4);
   hanoi::row_text buffer;
   // Too few rows: the width takes the whole keys line.
-  scene.take_size(80, true);
+  scene.take_size({80, 24}, true);
   scene.take_keys("a?+");
   EXPECT_FALSE(scene.moving());
   EXPECT_EQ(scene.row(9, buffer), "Move 1:");
   EXPECT_EQ(scene.row(10, buffer),
             "Keys: a b c lift and set down; ? hint; q give up; + - speed 8.");
-  scene.take_size(40, false);
+  scene.take_size({40, 24}, false);
   EXPECT_TRUE(scene.moving());
   EXPECT_EQ(scene.row(9, buffer), "Move 1: A to ?");
   EXPECT_EQ(scene.row(10, buffer), "Keys: a b c lift and set down; ? hint;");
   scene.advance(scene.time_to_rest());
   // The ? came after the lift: its hint shows once the disk is at rest.
   EXPECT_EQ(scene.row(9, buffer), "Move 1: Hint: A to C (7 moves to go)");
-  scene.take_size(24, true);
+  scene.take_size({24, 24}, true);
   scene.take_keys("q");
   EXPECT_TRUE(scene.moving());
   scene.advance(scene.time_to_rest());
