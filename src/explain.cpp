@@ -77,11 +77,7 @@ void write_explained_moves(int count, bool draw) {
                   lines.add_move(move_depth(count, move), from, to);
                   write_out(lines.text());
                   if (draw) {
-                    const peg taken_from = peg_labelled(from);
-                    const peg put_on = peg_labelled(to);
-                    const int disk = pegs.move(taken_from, put_on);
-                    shown.moved(pegs, taken_from, put_on, disk);
-                    shown.write();
+                    draw_move(pegs, shown, from, to);
                   }
                 });
 }

@@ -121,11 +121,7 @@ void write_drawn_moves(int count) {
   for_each_move('A', 'C', 'B', count,
                 [&pegs, &shown](std::string_view line, char from, char to) {
                   write_out(line);
-                  const peg taken_from = peg_labelled(from);
-                  const peg put_on = peg_labelled(to);
-                  const int disk = pegs.move(taken_from, put_on);
-                  shown.moved(pegs, taken_from, put_on, disk);
-                  shown.write();
+                  draw_move(pegs, shown, from, to);
                 });
 }
 

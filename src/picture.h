@@ -160,6 +160,17 @@ class picture {
   std::array<char, most_rows*(widest_row + 1) + 1> text_;
 };
 
+// Makes the move from the peg labelled `from` to the one labelled `to` (as
+// the move generator names them) on `pegs`, and writes `shown`'s picture
+// of the tower after it: what --draw writes after each move line.
+inline void draw_move(tower& pegs, picture& shown, char from, char to) {
+  const peg taken_from = peg_labelled(from);
+  const peg put_on = peg_labelled(to);
+  const int disk = pegs.move(taken_from, put_on);
+  shown.moved(pegs, taken_from, put_on, disk);
+  shown.write();
+}
+
 // Writes the moves of `count` disks from A to C over B, as move_disks does,
 // each followed at once by the picture of the tower after it, and the
 // picture at the start before them. Beyond most_drawn it writes the line
