@@ -359,16 +359,11 @@ void write_animated_moves(int count, std::uint32_t speed, bool explain) {
     return;
   }
   const bool keys = platform::keys_can_be_read();
-  if (const int error = platform::take_terminal(keys); error != 0) {
-    fail("cannot take the terminal", error);
-  }
   tower pegs(count);
   picture shown(pegs);
-  terminal_host host;
   solution_scene scene(pegs, shown, speed, keys, explain);
-  run_scene(host, scene);
+  play_on_terminal(scene, keys);
   const animated result = scene.result();
-  platform::restore_terminal();
   shown.write();
   const std::uint64_t moves = fewest_moves(count);
   message out(write_out);

@@ -319,9 +319,6 @@ bool play_in_place(answer_reader& input, int count, std::uint32_t speed) {
       !platform::can_animate()) {
     return play_moves(input, count);
   }
-  if (const int error = platform::take_terminal(true); error != 0) {
-    fail("cannot take the terminal", error);
-  }
   tower pegs(count);
   picture shown(pegs);
   game_scene scene(pegs, shown, speed);
@@ -337,10 +334,7 @@ bool play_in_place(answer_reader& input, int count, std::uint32_t speed) {
     std::copy(line.begin(), line.end(), typed.begin() + typed_size);
     typed_size += line.size();
   } while (input.holds_input());
-  terminal_host host;
-  host.type_first({typed.data(), typed_size});
-  run_scene(host, scene);
-  platform::restore_terminal();
+  play_on_terminal(scene, true, {typed.data(), typed_size});
   shown.write();
   write_out(scene.verdict().view());
   return true;

@@ -2,7 +2,9 @@
 // --play's rules, hints and verdict: a key or a click on a peg lifts its
 // top disk to the row above the pegs, another carries it to a peg and sets
 // it down. A scene of the loop in animate_loop.h, and a pure one: what it
-// shows and does follows from the bytes typed and its clock alone.
+// shows and does follows from the bytes typed and its clock alone. And the
+// turn of --play --animate, which plays it on the terminal, or falls back
+// to --play's moves where it cannot.
 #pragma once
 
 #include <array>

@@ -21,8 +21,10 @@ inline constexpr std::int32_t most_played = tower::most_disks;
 // line is the first move line). Returns true when the turn ends with the
 // disks on C or given up, false when the input ends first. A failed read
 // ends the program (see output.h), as does a failed write.
-// It is the introduction, then the moves.
 bool play(answer_reader& input, int count);
+
+// The two halves of play(): the lines that say how to play (and, above
+// most_drawn, that the pegs are not drawn), and the moves after them.
 void write_play_introduction(int count);
 bool play_moves(answer_reader& input, int count);
 

@@ -49,4 +49,20 @@ class terminal_host {
   std::string_view typed_first_;
 };
 
+// Plays `scene` on the terminal: takes it (its keys too where `keys`),
+// hands `typed_first` over as the first keys, runs the loop until the
+// scene is done, and puts the terminal back. Where the terminal cannot be
+// taken, the program ends (see output.h).
+template <class Scene>
+void play_on_terminal(Scene& scene, bool keys,
+                      std::string_view typed_first = {}) {
+  if (const int error = platform::take_terminal(keys); error != 0) {
+    fail("cannot take the terminal", error);
+  }
+  terminal_host host;
+  host.type_first(typed_first);
+  run_scene(host, scene);
+  platform::restore_terminal();
+}
+
 }  // namespace hanoi
