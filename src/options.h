@@ -1,7 +1,7 @@
 // options.h: the command line. With no arguments the program solves; the
 // only arguments it knows are --help, --version, --draw, --play, --animate,
-// --speed, --explain and "--", which ends the options, as POSIX utilities have
-// it.
+// --speed, --explain and "--", which ends the options, as POSIX utilities
+// have it.
 #pragma once
 
 #include <cstdint>
