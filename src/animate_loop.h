@@ -174,7 +174,9 @@ class screen {
   }
   // Row `number` (from 1 to most_rows) of the frame.
   void row(int number, std::string_view text) {
+    // Cut at the width, where a blank may come to stand at the end.
     text = {text.data(), std::min(text.size(), width_)};
+    text = text.substr(0, text.find_last_not_of(' ') + 1);
     row_text& shown = shown_[static_cast<std::size_t>(number - 1)];
     if (!whole_ && shown == text) {
       return;

@@ -182,6 +182,23 @@ TEST(AnimateTerminal, ASequenceEndedByQDoesNotStop) {
   EXPECT_TRUE(exited_with(hanoi.finish(), 0));
 }
 
+// At 25 columns the keys line at 2 moves a second is cut just after
+// "second.", and the status line of 1 disk at 13 columns just after its
+// colon: each row is written without the blank that ends the cut.
+TEST(AnimateTerminal, CutRowsEndWithoutABlank) {
+  for (const auto& [count, columns] :
+       {std::pair<int, unsigned short>{3, 25}, {1, 13}}) {
+    child hanoi(animated({"--animate", "--speed=2"}, columns));
+    const std::size_t seen = start(hanoi, count);
+    hanoi.send("q");
+    hanoi.read_until(count == 1 ? " move.\r\n" : " moves.\r\n", seen);
+    hanoi.send("0\n");
+    const outcome result = hanoi.finish();
+    EXPECT_TRUE(exited_with(result, 0));
+    EXPECT_EQ(result.out.find(" \x1b[K"), std::string::npos) << columns;
+  }
+}
+
 TEST(AnimateTerminal, ATerminalTooSmallSaysSoAndWaits) {
   child hanoi(animated({"--animate", "--speed=4"}, 24, 24));
   std::size_t seen = start(hanoi, 3);

@@ -762,7 +762,8 @@ std::vector<std::string> rows_written(std::string_view frame) {
 
 // What a terminal of `columns` by `rows` shows of the line: its words, a
 // blank between two, on as few lines as they fit (a word wider than the
-// terminal alone on its line and cut), or "Needs 79x19." cut.
+// terminal alone on its line and cut), or "Needs 79x19." cut, each as the
+// screen writes it.
 std::vector<std::string> model_too_small(int columns, int rows) {
   const std::string line =
       "The terminal is too small: the pegs need 79 columns and 19 rows.";
@@ -786,7 +787,10 @@ std::vector<std::string> model_too_small(int columns, int rows) {
   }
   lines.push_back(current);
   if (lines.size() > static_cast<std::size_t>(rows)) {
-    return {std::string("Needs 79x19.").substr(0, width)};
+    // Cut, and written without the blank a cut may leave at its end.
+    std::string needs = std::string("Needs 79x19.").substr(0, width);
+    needs.erase(needs.find_last_not_of(' ') + 1);
+    return {needs};
   }
   return lines;
 }
