@@ -34,18 +34,6 @@ start() {
   type_line 3
 }
 
-# Waits until the shell is in the foreground again, for 20 s at most.
-wait_for_shell() {
-  local tries=200
-  until [[ $(tmux display -p '#{pane_current_command}') == bash ]]; do
-    if ((--tries == 0)); then
-      fail "the shell never came back"
-      return 1
-    fi
-    sleep 0.1
-  done
-}
-
 # Checks what every way out must leave: exit status $1, the modes as they
 # were, the cursor shown and the ordinary screen. (The status is asked
 # for once the shell is back: after a SIGINT, bash would not go on with

@@ -7,7 +7,9 @@
 #   wait_for REGEX     waits until a line of the pane matches the extended
 #                      regular expression, for 20 s at most (fails
 #                      otherwise);
-#   type_line TEXT     types TEXT, as it stands, and Enter.
+#   type_line TEXT     types TEXT, as it stands, and Enter;
+#   wait_for_shell     waits until the pane's shell is in the foreground
+#                      again, for 20 s at most (fails otherwise).
 pane_shell="env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' bash --norc --noprofile -i"
 tmux -f /dev/null new-session -d -x "$width" -y "$height" "$pane_shell"
 tmux set-option -g window-size manual
@@ -32,3 +34,14 @@ wait_for() {
 }
 
 type_line() { tmux send-keys -l -- "$1"; tmux send-keys Enter; }
+
+wait_for_shell() {
+  local tries=200
+  until [[ $(tmux display -p '#{pane_current_command}') == bash ]]; do
+    if ((--tries == 0)); then
+      fail "the shell never came back"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
